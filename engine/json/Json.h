@@ -146,24 +146,17 @@ struct adl_serializer<std::optional<T>> {
 // functions are found by argument-dependent lookup). Keys are the member names, written in the
 // listed order. GC_JSON_FIELDS_INTRUSIVE(Type, member...) is the same inside the class body, for
 // records whose members are private.
-#define GC_JSON_FIELDS(Type, ...)                                                      \
-  inline void to_json(::engine::json::Json& gcJsonOut, const Type& gcJsonValue) {      \
-    gcJsonOut = ::engine::json::Json::object();                                        \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_WRITE, __VA_ARGS__)                         \
-  }                                                                                    \
-  inline void from_json(const ::engine::json::Json& gcJsonIn, Type& gcJsonValue) {     \
-    ::engine::json::detail::RequireObject(gcJsonIn);                                   \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_READ, __VA_ARGS__)                          \
-  }
+#define GC_JSON_FIELDS(Type, ...) GC_JSON_DETAIL_FUNCTIONS(inline, Type, __VA_ARGS__)
+#define GC_JSON_FIELDS_INTRUSIVE(Type, ...) GC_JSON_DETAIL_FUNCTIONS(friend, Type, __VA_ARGS__)
 
-#define GC_JSON_FIELDS_INTRUSIVE(Type, ...)                                            \
-  friend void to_json(::engine::json::Json& gcJsonOut, const Type& gcJsonValue) {      \
-    gcJsonOut = ::engine::json::Json::object();                                        \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_WRITE, __VA_ARGS__)                         \
-  }                                                                                    \
-  friend void from_json(const ::engine::json::Json& gcJsonIn, Type& gcJsonValue) {     \
-    ::engine::json::detail::RequireObject(gcJsonIn);                                   \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_READ, __VA_ARGS__)                          \
+#define GC_JSON_DETAIL_FUNCTIONS(specifier, Type, ...)                                   \
+  specifier void to_json(::engine::json::Json& gcJsonOut, const Type& gcJsonValue) {     \
+    gcJsonOut = ::engine::json::Json::object();                                          \
+    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_WRITE, __VA_ARGS__)                           \
+  }                                                                                      \
+  specifier void from_json(const ::engine::json::Json& gcJsonIn, Type& gcJsonValue) {    \
+    ::engine::json::detail::RequireObject(gcJsonIn);                                     \
+    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_READ, __VA_ARGS__)                            \
   }
 
 #define GC_JSON_DETAIL_WRITE(member) ::engine::json::WriteField(gcJsonOut, #member, gcJsonValue.member);

@@ -102,6 +102,34 @@ class SaveFileTest : public ::testing::Test {
     return names;
   }
 
+  // Every operation that reads the file must refuse it, name it in the message, keep both
+  // passwords out of the message, and leave the disk exactly as it was.
+  void ExpectEveryOperationRefuses(const Settings& settings) const {
+    const std::string before = Bytes(settings.path);
+    const std::set<std::string> tree = Tree();
+    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
+        {"Load", [&] { SaveFile::Load<RecordCache>("exceptions", settings); }},
+        {"LoadOrDefault", [&] { SaveFile::LoadOrDefault<RecordCache>("exceptions", {}, settings); }},
+        {"KeyExists", [&] { SaveFile::KeyExists("exceptions", settings); }},
+        {"Save", [&] { SaveFile::Save("other", 1, settings); }},
+        {"DeleteKey", [&] { SaveFile::DeleteKey("exceptions", settings); }},
+    };
+    for (const auto& [name, operation] : operations) {
+      SCOPED_TRACE(name);
+      try {
+        operation();
+        ADD_FAILURE() << "no error raised";
+      } catch (const SaveFileError& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(settings.path), std::string::npos) << message;
+        EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
+        EXPECT_EQ(message.find(kOtherPassword), std::string::npos) << message;
+      }
+      EXPECT_EQ(Bytes(settings.path), before);
+      EXPECT_EQ(Tree(), tree);
+    }
+  }
+
   Settings _savedDefaults;
   fs::path _root;
   fs::path _base;
@@ -252,30 +280,7 @@ TEST_F(SaveFileTest, WrongPasswordRaisesAndTouchesNothing) {
     const Settings right = MakeSettings("secret.sav", EncryptionType::Aes, compression);
     const Settings wrong = MakeSettings("secret.sav", EncryptionType::Aes, compression, kOtherPassword);
     SaveFile::Save("exceptions", SampleCache(), right);
-    const std::string before = Bytes("secret.sav");
-    const std::set<std::string> tree = Tree();
-
-    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"Load", [&] { SaveFile::Load<RecordCache>("exceptions", wrong); }},
-        {"LoadOrDefault", [&] { SaveFile::LoadOrDefault<int>("exceptions", 0, wrong); }},
-        {"KeyExists", [&] { SaveFile::KeyExists("exceptions", wrong); }},
-        {"Save", [&] { SaveFile::Save("other", 1, wrong); }},
-        {"DeleteKey", [&] { SaveFile::DeleteKey("exceptions", wrong); }},
-    };
-    for (const auto& [name, operation] : operations) {
-      SCOPED_TRACE(name);
-      try {
-        operation();
-        ADD_FAILURE() << "no error raised";
-      } catch (const SaveFileError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("secret.sav"), std::string::npos) << message;
-        EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
-        EXPECT_EQ(message.find(kOtherPassword), std::string::npos) << message;
-      }
-      EXPECT_EQ(Bytes("secret.sav"), before);
-      EXPECT_EQ(Tree(), tree);
-    }
+    ExpectEveryOperationRefuses(wrong);
     EXPECT_EQ(SaveFile::Load<RecordCache>("exceptions", right).dataVersion, 3);
     SaveFile::DeleteFile(right);
   }
@@ -348,28 +353,7 @@ TEST_F(SaveFileTest, DamagedFilesRaiseAndStayAsTheyWere) {
     SaveFile::Save("exceptions", SampleCache(), settings);
     const std::string damaged = row.damage(Bytes("damaged.sav"), settings);
     WriteBytes("damaged.sav", damaged);
-    const std::set<std::string> tree = Tree();
-
-    const std::vector<std::pair<const char*, std::function<void()>>> operations = {
-        {"Load", [&] { SaveFile::Load<RecordCache>("exceptions", settings); }},
-        {"LoadOrDefault", [&] { SaveFile::LoadOrDefault<RecordCache>("exceptions", {}, settings); }},
-        {"KeyExists", [&] { SaveFile::KeyExists("exceptions", settings); }},
-        {"Save", [&] { SaveFile::Save("exceptions", RecordCache{}, settings); }},
-        {"DeleteKey", [&] { SaveFile::DeleteKey("exceptions", settings); }},
-    };
-    for (const auto& [name, operation] : operations) {
-      SCOPED_TRACE(name);
-      try {
-        operation();
-        ADD_FAILURE() << "no error raised";
-      } catch (const SaveFileError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("damaged.sav"), std::string::npos) << message;
-        EXPECT_EQ(message.find(kPassword), std::string::npos) << message;
-      }
-      EXPECT_EQ(Bytes("damaged.sav"), damaged);
-      EXPECT_EQ(Tree(), tree);
-    }
+    ExpectEveryOperationRefuses(settings);
     // The way out for a caller that gives up on the file.
     SaveFile::DeleteFile(settings);
     EXPECT_FALSE(SaveFile::FileExists(settings));
