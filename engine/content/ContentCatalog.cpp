@@ -1,0 +1,374 @@
+#include "engine/content/ContentCatalog.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <fstream>
+#include <map>
+
+#include "engine/content/AssetBundleRequestOptions.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/ContentHash.h"
+#include "engine/json/FileIo.h"
+#include "engine/json/Json.h"
+
+namespace engine::content {
+
+namespace fs = std::filesystem;
+namespace dom = simdjson::dom;
+
+namespace {
+
+// The texts a loaded catalog's locations point into; every location holds it.
+struct CatalogStorage {
+    std::string arena;  // reserved to the input size up front, so views into it stay valid
+    std::deque<std::string> expanded;  // internal ids after token expansion (can outgrow the input)
+
+    std::string_view Keep(std::string_view text)
+    {
+        const std::size_t at = arena.size();
+        arena.append(text);
+        return std::string_view(arena.data() + at, text.size());
+    }
+};
+
+class CatalogReader {
+public:
+    CatalogReader(std::string_view sourceName, const ContentCatalog::TokenExpander& expand, std::size_t inputSize)
+        : source_(sourceName), expand_(expand), storage_(std::make_shared<CatalogStorage>())
+    {
+        storage_->arena.reserve(inputSize + 1);
+    }
+
+    std::shared_ptr<ResourceLocationMap> Read(simdjson::padded_string_view json)
+    {
+        dom::parser parser;
+        const dom::element document = parser.parse(json.data(), json.size(), false);
+        const dom::object root = document.get_object();
+        bool sawFormat = false;
+        for (const auto [name, value] : root) {
+            if (name == "format") {
+                if (std::string_view(value.get_string()) != ContentCatalog::kFormat) {
+                    Fail("it is not a content catalog (format is not \"" + std::string(ContentCatalog::kFormat) + "\")");
+                }
+                sawFormat = true;
+            } else if (name == "version") {
+                const std::int64_t version = value.get_int64();
+                if (version != ContentCatalog::kFormatVersion) {
+                    Fail("unsupported catalog version " + std::to_string(version));
+                }
+            } else if (name == "locatorId") {
+                locatorId_ = std::string(std::string_view(value.get_string()));
+            } else if (name == "providers") {
+                for (auto item : value.get_array()) {
+                    providers_.push_back(Intern(std::string_view(item.get_string())));
+                }
+            } else if (name == "types") {
+                for (auto item : value.get_array()) {
+                    types_.emplace_back(std::string_view(item.get_string()));
+                }
+            } else if (name == "bundles") {
+                ReadBundles(value.get_array());
+            } else if (name == "assets") {
+                ReadAssets(value.get_array());
+            }
+        }
+        if (!sawFormat) {
+            Fail("it is not a content catalog (no \"format\" member)");
+        }
+        if (locatorId_.empty()) {
+            locatorId_ = std::string(source_);
+        }
+        auto map = std::make_shared<ResourceLocationMap>(locatorId_, pending_.size());
+        for (const auto& [key, location] : pending_) {
+            map->AddBorrowed(key, location);
+        }
+        map->KeepAlive(storage_);
+        return map;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw CatalogError("Content catalog \"" + std::string(source_) + "\" is invalid: " + what);
+    }
+
+private:
+    std::string_view Provider(std::uint64_t index) const
+    {
+        if (index >= providers_.size()) {
+            Fail("provider index " + std::to_string(index) + " is out of range");
+        }
+        return providers_[index];
+    }
+
+    const ResourceType& Type(std::uint64_t index) const
+    {
+        if (index >= types_.size()) {
+            Fail("type index " + std::to_string(index) + " is out of range");
+        }
+        return types_[index];
+    }
+
+    void ReadBundles(dom::array array)
+    {
+        if (assetsSeen_) {
+            Fail("\"bundles\" must come before \"assets\"");
+        }
+        for (auto item : array) {
+            std::string_view key, internalId, bundleName, hash;
+            std::uint64_t provider = UINT64_MAX;
+            std::uint64_t crc = 0;
+            std::int64_t size = 0;
+            for (const auto [name, value] : item.get_object()) {
+                if (name == "key") {
+                    key = storage_->Keep(value.get_string());
+                } else if (name == "internalId") {
+                    const std::string_view raw = value.get_string();
+                    internalId = expand_ ? std::string_view(storage_->expanded.emplace_back(expand_(raw)))
+                                         : storage_->Keep(raw);
+                } else if (name == "provider") {
+                    provider = value.get_uint64();
+                } else if (name == "bundleName") {
+                    bundleName = value.get_string();
+                    bundleName = storage_->Keep(bundleName);
+                } else if (name == "hash") {
+                    hash = storage_->Keep(value.get_string());
+                } else if (name == "crc") {
+                    crc = value.get_uint64();
+                } else if (name == "size") {
+                    size = value.get_int64();
+                }
+            }
+            if (key.empty() || internalId.empty()) {
+                Fail("bundle " + std::to_string(bundles_.size()) + " has no key or internal id");
+            }
+            if (!ContentHash::IsHash128Hex(hash)) {
+                Fail("bundle \"" + std::string(key) + "\" has no 32-character hex hash");
+            }
+            if (crc > UINT32_MAX || size < 0) {
+                Fail("bundle \"" + std::string(key) + "\" has an invalid CRC or size");
+            }
+            auto location = std::make_shared<ResourceLocation>(storage_, key, internalId, Provider(provider),
+                                                               ResourceType::AssetBundle());
+            location->SetData(std::make_shared<AssetBundleRequestOptions>(
+                std::string(bundleName.empty() ? key : bundleName), std::string(hash),
+                static_cast<std::uint32_t>(crc), size));
+            bundles_.push_back(location);
+            pending_.emplace_back(key, std::move(location));
+        }
+        singleDeps_.assign(bundles_.size(), nullptr);
+    }
+
+    std::shared_ptr<const LocationList> DependenciesFor(const std::vector<std::uint32_t>& indices)
+    {
+        for (const auto index : indices) {
+            if (index >= bundles_.size()) {
+                Fail("bundle index " + std::to_string(index) + " is out of range");
+            }
+        }
+        if (indices.size() == 1) {
+            auto& slot = singleDeps_[indices[0]];
+            if (!slot) {
+                slot = std::make_shared<const LocationList>(LocationList{bundles_[indices[0]]});
+            }
+            return slot;
+        }
+        auto& slot = multiDeps_[indices];
+        if (!slot) {
+            LocationList list;
+            for (const auto index : indices) {
+                list.push_back(bundles_[index]);
+            }
+            slot = std::make_shared<const LocationList>(std::move(list));
+        }
+        return slot;
+    }
+
+    void ReadAssets(dom::array array)
+    {
+        assetsSeen_ = true;
+        std::vector<std::string_view> keys;
+        std::vector<std::uint32_t> bundleIndices;
+        for (auto item : array) {
+            keys.clear();
+            bundleIndices.clear();
+            std::string_view internalId;
+            std::uint64_t provider = UINT64_MAX;
+            std::uint64_t type = UINT64_MAX;
+            for (const auto [name, value] : item.get_object()) {
+                if (name == "keys") {
+                    for (auto k : value.get_array()) {
+                        keys.push_back(storage_->Keep(k.get_string()));
+                    }
+                } else if (name == "internalId") {
+                    internalId = storage_->Keep(value.get_string());
+                } else if (name == "provider") {
+                    provider = value.get_uint64();
+                } else if (name == "type") {
+                    type = value.get_uint64();
+                } else if (name == "bundles") {
+                    for (auto b : value.get_array()) {
+                        const std::uint64_t index = b.get_uint64();
+                        bundleIndices.push_back(index > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(index));
+                    }
+                }
+            }
+            if (keys.empty() || keys.front().empty()) {
+                Fail("asset " + std::to_string(assetCount_) + " has no address");
+            }
+            auto location = std::make_shared<ResourceLocation>(storage_, keys.front(), internalId, Provider(provider),
+                                                               Type(type));
+            if (!bundleIndices.empty()) {
+                location->SetDependencies(DependenciesFor(bundleIndices));
+            }
+            ResourceLocationPtr shared = std::move(location);
+            for (const auto key : keys) {
+                pending_.emplace_back(key, shared);
+            }
+            ++assetCount_;
+        }
+    }
+
+    std::string_view source_;
+    const ContentCatalog::TokenExpander& expand_;
+    std::shared_ptr<CatalogStorage> storage_;
+    std::string locatorId_;
+    std::vector<std::string_view> providers_;
+    std::vector<ResourceType> types_;
+    LocationList bundles_;
+    std::vector<std::shared_ptr<const LocationList>> singleDeps_;
+    std::map<std::vector<std::uint32_t>, std::shared_ptr<const LocationList>> multiDeps_;
+    std::vector<std::pair<std::string_view, ResourceLocationPtr>> pending_;
+    bool assetsSeen_ = false;
+    std::size_t assetCount_ = 0;
+};
+
+std::shared_ptr<ResourceLocationMap> IndexPadded(simdjson::padded_string_view json,
+                                                 const ContentCatalog::TokenExpander& expand,
+                                                 std::string_view sourceName)
+{
+    CatalogReader reader(sourceName, expand, json.size());
+    try {
+        return reader.Read(json);
+    } catch (const simdjson::simdjson_error& error) {
+        reader.Fail(std::string("it does not parse (") + error.what() + ")");
+    }
+}
+
+std::string Trimmed(std::string text)
+{
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+}  // namespace
+
+std::string ContentCatalog::Serialize() const
+{
+    using engine::json::Json;
+    std::vector<std::string> providers;
+    std::vector<std::string> types;
+    const auto indexOf = [](std::vector<std::string>& table, const std::string& value) {
+        const auto it = std::find(table.begin(), table.end(), value);
+        if (it != table.end()) {
+            return static_cast<std::size_t>(it - table.begin());
+        }
+        table.push_back(value);
+        return table.size() - 1;
+    };
+
+    Json bundlesJson = Json::array();
+    for (const auto& bundle : bundles) {
+        Json entry = Json::object();
+        entry["key"] = bundle.key;
+        entry["internalId"] = bundle.internalId;
+        entry["provider"] = indexOf(providers, bundle.providerId);
+        entry["bundleName"] = bundle.bundleName;
+        entry["hash"] = bundle.hash;
+        entry["crc"] = bundle.crc;
+        entry["size"] = bundle.size;
+        bundlesJson.push_back(std::move(entry));
+    }
+    Json assetsJson = Json::array();
+    for (const auto& asset : assets) {
+        Json entry = Json::object();
+        entry["keys"] = asset.keys;
+        if (!asset.internalId.empty() && (asset.keys.empty() || asset.internalId != asset.keys.front())) {
+            entry["internalId"] = asset.internalId;
+        }
+        entry["provider"] = indexOf(providers, asset.providerId);
+        entry["type"] = indexOf(types, asset.type);
+        entry["bundles"] = asset.bundles;
+        assetsJson.push_back(std::move(entry));
+    }
+    Json root = Json::object();
+    root["format"] = kFormat;
+    root["version"] = kFormatVersion;
+    root["locatorId"] = locatorId;
+    root["buildTarget"] = buildTarget;
+    root["providers"] = providers;
+    root["types"] = types;
+    root["bundles"] = std::move(bundlesJson);
+    root["assets"] = std::move(assetsJson);
+    return engine::json::WriteCompact(root);
+}
+
+void ContentCatalog::WriteFile(const fs::path& catalogPath) const
+{
+    const std::string bytes = Serialize();
+    engine::json::WriteFileAtomically(catalogPath, bytes);
+    engine::json::WriteFileAtomically(HashPathFor(catalogPath), ContentHash::Hash128Hex(bytes));
+}
+
+fs::path ContentCatalog::HashPathFor(const fs::path& catalogPath)
+{
+    fs::path hashPath = catalogPath;
+    hashPath.replace_extension(kHashExtension);
+    return hashPath;
+}
+
+std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(std::string_view json, const TokenExpander& expand,
+                                                           std::string_view sourceName)
+{
+    const simdjson::padded_string padded(json);
+    return IndexPadded(padded, expand, sourceName);
+}
+
+std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& catalogPath, const TokenExpander& expand)
+{
+    const std::string name = catalogPath.generic_string();
+    std::ifstream in(catalogPath, std::ios::binary | std::ios::ate);
+    if (!in) {
+        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
+    }
+    const auto size = static_cast<std::size_t>(in.tellg());
+    std::string buffer(size + simdjson::SIMDJSON_PADDING, '\0');
+    in.seekg(0);
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(size))) {
+        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
+    }
+    const std::string_view bytes(buffer.data(), size);
+
+    const fs::path hashPath = HashPathFor(catalogPath);
+    std::string expected;
+    try {
+        expected = Trimmed(engine::json::ReadFile(hashPath));
+    } catch (const std::exception&) {
+        throw CatalogError("Content catalog \"" + name + "\" has no readable hash file \"" +
+                           hashPath.generic_string() + "\"");
+    }
+    const std::string actual = ContentHash::Hash128Hex(bytes);
+    std::transform(expected.begin(), expected.end(), expected.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (expected != actual) {
+        throw CatalogError("Content catalog \"" + name + "\" does not match its hash file (expected " + expected +
+                           ", the catalog hashes to " + actual + ")");
+    }
+    return IndexPadded(simdjson::padded_string_view(buffer.data(), size, buffer.size()), expand, name);
+}
+
+}  // namespace engine::content

@@ -1,0 +1,182 @@
+#include "engine/content/ContentCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/content/AssetBundleRequestOptions.h"
+#include "engine/content/ContentError.h"
+#include "engine/content/ContentHash.h"
+#include "engine/content/ContentPaths.h"
+#include "TempDir.h"
+
+namespace engine::content {
+namespace {
+
+using testing::TempDir;
+
+ContentCatalog SampleCatalog()
+{
+    ContentCatalog catalog;
+    catalog.locatorId = "sample";
+    catalog.buildTarget = "LinuxPlayer";
+    catalog.bundles.push_back({"ui.bundle", "{RuntimePath}/LinuxPlayer/ui.bundle", "engine.content.AssetBundleProvider",
+                               "ui", std::string(32, 'a'), 17u, 1000});
+    catalog.bundles.push_back({"art.bundle", "http://cdn.test/LinuxPlayer/art.bundle",
+                               "engine.content.AssetBundleProvider", "art", std::string(32, 'b'), 18u, 5000});
+    catalog.assets.push_back({{"Assets/ui.prefab", "ui"}, "", "engine.content.BundledAssetProvider",
+                              "engine.GameObject", {0}});
+    catalog.assets.push_back({{"Assets/readme.txt", "ui"}, "", "engine.content.BundledAssetProvider",
+                              "engine.content.TextAsset", {0}});
+    catalog.assets.push_back({{"Assets/hero.prefab"}, "hero_in_bundle", "engine.content.BundledAssetProvider",
+                              "engine.GameObject", {0, 1}});
+    return catalog;
+}
+
+std::string Expand(std::string_view id)
+{
+    return ContentPaths::ExpandTokens(id, "/pkg/content", "/data");
+}
+
+TEST(ContentCatalogTest, WrittenCatalogIndexesIntoLocationsWithBundlesAndSizeData)
+{
+    TempDir dir;
+    const auto path = dir / "catalog.json";
+    SampleCatalog().WriteFile(path);
+    ASSERT_TRUE(std::filesystem::exists(dir / "catalog.hash"));
+
+    const auto map = ContentCatalog::LoadFile(path, Expand);
+    EXPECT_EQ(map->LocatorId(), "sample");
+
+    LocationList found;
+    ASSERT_TRUE(map->Locate("Assets/ui.prefab", ResourceType(), found));
+    ASSERT_EQ(found.size(), 1u);
+    const auto& ui = found[0];
+    EXPECT_EQ(ui->PrimaryKey(), "Assets/ui.prefab");
+    EXPECT_EQ(ui->InternalId(), "Assets/ui.prefab");
+    EXPECT_EQ(ui->ProviderId(), "engine.content.BundledAssetProvider");
+    EXPECT_EQ(ui->ResourceType(), ResourceType::GameObject());
+    ASSERT_EQ(ui->Dependencies().size(), 1u);
+    const auto& bundle = ui->Dependencies()[0];
+    EXPECT_EQ(bundle->PrimaryKey(), "ui.bundle");
+    EXPECT_EQ(bundle->InternalId(), "/pkg/content/LinuxPlayer/ui.bundle");
+    EXPECT_EQ(bundle->ResourceType(), ResourceType::AssetBundle());
+    const auto* options = bundle->DataAs<AssetBundleRequestOptions>();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->BundleName(), "ui");
+    EXPECT_EQ(options->Hash(), std::string(32, 'a'));
+    EXPECT_EQ(options->Crc(), 17u);
+    EXPECT_EQ(options->BundleSize(), 1000);
+
+    // The bundle location under its own key is the very dependency of its assets.
+    found.clear();
+    ASSERT_TRUE(map->Locate("ui.bundle", ResourceType::AssetBundle(), found));
+    EXPECT_EQ(found[0], bundle);
+
+    found.clear();
+    ASSERT_TRUE(map->Locate("Assets/hero.prefab", ResourceType::GameObject(), found));
+    EXPECT_EQ(found[0]->InternalId(), "hero_in_bundle");
+    ASSERT_EQ(found[0]->Dependencies().size(), 2u);
+    EXPECT_EQ(found[0]->Dependencies()[1]->InternalId(), "http://cdn.test/LinuxPlayer/art.bundle");
+}
+
+TEST(ContentCatalogTest, LabelLookupFiltersByType)
+{
+    const auto map = ContentCatalog::Index(SampleCatalog().Serialize(), Expand, "sample");
+    LocationList any;
+    ASSERT_TRUE(map->Locate("ui", ResourceType(), any));
+    ASSERT_EQ(any.size(), 2u);
+    EXPECT_EQ(any[0]->PrimaryKey(), "Assets/ui.prefab");
+    EXPECT_EQ(any[1]->PrimaryKey(), "Assets/readme.txt");
+
+    LocationList texts;
+    ASSERT_TRUE(map->Locate("ui", ResourceType::TextAsset(), texts));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->PrimaryKey(), "Assets/readme.txt");
+
+    LocationList none;
+    EXPECT_FALSE(map->Locate("ui", ResourceType::SceneAsset(), none));
+    EXPECT_FALSE(map->Locate("missing", ResourceType(), none));
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ContentCatalogTest, WalkingTheMapVisitsEveryKeyInCatalogOrder)
+{
+    const auto map = ContentCatalog::Index(SampleCatalog().Serialize(), Expand, "sample");
+    std::vector<std::string> keys;
+    std::size_t bundles = 0;
+    map->ForEach([&](std::string_view key, const LocationList& locations) {
+        keys.emplace_back(key);
+        for (const auto& location : locations) {
+            bundles += location->ResourceType() == ResourceType::AssetBundle() ? 1 : 0;
+        }
+    });
+    EXPECT_EQ(keys, (std::vector<std::string>{"ui.bundle", "art.bundle", "Assets/ui.prefab", "ui", "Assets/readme.txt",
+                                              "Assets/hero.prefab"}));
+    EXPECT_EQ(bundles, 2u);
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
+{
+    const std::string good = SampleCatalog().Serialize();
+    struct Case {
+        const char* name;
+        std::string catalog;
+        std::string hash;  // "" = the catalog's real hash; "-" = no hash file
+        const char* expected;
+    };
+    auto replaced = [&](std::string from, std::string to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), "", "does not parse"},
+        {"not json", "hello", "", "does not parse"},
+        {"other document", R"({"format":"something-else","version":1})", "", "is not a content catalog"},
+        {"no format", R"({"version":1})", "", "is not a content catalog"},
+        {"newer version", replaced("\"version\":1", "\"version\":7"), "", "unsupported catalog version 7"},
+        {"provider out of range", replaced("\"provider\":1", "\"provider\":9"), "", "provider index 9 is out of range"},
+        {"bundle out of range", replaced("\"bundles\":[0,1]", "\"bundles\":[0,5]"), "", "bundle index 5 is out of range"},
+        {"bad bundle hash", replaced(std::string(32, 'a'), "xyz"), "", "hex hash"},
+        {"wrong hash", good, std::string(32, '0'), "does not match its hash file"},
+        {"no hash file", good, "-", "no readable hash file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir / "catalog.json";
+        WriteText(path, c.catalog);
+        if (c.hash != "-") {
+            WriteText(dir / "catalog.hash", c.hash.empty() ? ContentHash::Hash128Hex(c.catalog) : c.hash);
+        }
+        try {
+            ContentCatalog::LoadFile(path, Expand);
+            ADD_FAILURE() << "loaded";
+        } catch (const CatalogError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("catalog.json"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(ContentCatalogTest, HashFileMayCarryUpperCaseAndTrailingNewline)
+{
+    TempDir dir;
+    const std::string text = SampleCatalog().Serialize();
+    WriteText(dir / "catalog.json", text);
+    std::string hash = ContentHash::Hash128Hex(text);
+    for (auto& c : hash) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    WriteText(dir / "catalog.hash", hash + "\n");
+    EXPECT_NO_THROW(ContentCatalog::LoadFile(dir / "catalog.json", Expand));
+}
+
+}  // namespace
+}  // namespace engine::content
