@@ -1,0 +1,171 @@
+#include "engine/core/PlayerPrefs.h"
+
+#include <fstream>
+#include <map>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace detail {
+
+// Per-engine store, so an engine made for another persistent folder reads that folder's file.
+class PlayerPrefsStore {
+public:
+    using Entry = std::variant<int, float, std::string>;
+
+    explicit PlayerPrefsStore(Engine& engine) : path_(engine.Options().persistentDataPath / "playerprefs.json") { Load(); }
+    ~PlayerPrefsStore()
+    {
+        if (dirty_)
+            Save();
+    }
+    PlayerPrefsStore(const PlayerPrefsStore&) = delete;
+    PlayerPrefsStore& operator=(const PlayerPrefsStore&) = delete;
+
+    template<class T>
+    T Get(std::string_view key, T fallback) const
+    {
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            return fallback;
+        if (auto* v = std::get_if<T>(&it->second))
+            return *v;
+        return fallback;
+    }
+    void Set(std::string_view key, Entry value)
+    {
+        entries_.insert_or_assign(std::string(key), std::move(value));
+        dirty_ = true;
+    }
+    bool Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+    void Delete(std::string_view key)
+    {
+        auto it = entries_.find(key);
+        if (it == entries_.end())
+            return;
+        entries_.erase(it);
+        dirty_ = true;
+    }
+    void Clear()
+    {
+        entries_.clear();
+        dirty_ = true;
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+    bool Save()
+    {
+        nlohmann::ordered_json doc = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : entries_)
+            std::visit([&](const auto& v) { doc[key] = v; }, value);
+        std::error_code ec;
+        std::filesystem::create_directories(path_.parent_path(), ec);
+        auto temp = path_;
+        temp += ".tmp";
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out << doc.dump(2);
+            out.close();
+            if (!out) {
+                Log::Error("PlayerPrefs: cannot write '" + temp.string() + "'.");
+                return false;
+            }
+        }
+        std::filesystem::rename(temp, path_, ec);
+        if (ec) {
+            Log::Error("PlayerPrefs: cannot replace '" + path_.string() + "': " + ec.message());
+            return false;
+        }
+        dirty_ = false;
+        return true;
+    }
+
+private:
+    void Load()
+    {
+        std::error_code ec;
+        if (!std::filesystem::exists(path_, ec))
+            return;
+        std::ifstream in(path_, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.eof() && in.fail()) {
+            KeepAside("cannot be read");
+            return;
+        }
+        auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) {
+            KeepAside("is not a JSON object");
+            return;
+        }
+        std::map<std::string, Entry, std::less<>> loaded;
+        for (auto& [key, value] : doc.items()) {
+            if (value.is_string()) {
+                loaded[key] = value.get<std::string>();
+            } else if (value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX) {
+                loaded[key] = value.get<int>();
+            } else if (value.is_number_float()) {
+                loaded[key] = value.get<float>();
+            } else {
+                KeepAside("holds a value that is not an int, float or string (key '" + key + "')");
+                return;
+            }
+        }
+        entries_ = std::move(loaded);
+    }
+
+    void KeepAside(const std::string& reason)
+    {
+        auto aside = path_;
+        aside += ".corrupt";
+        std::error_code ec;
+        std::filesystem::rename(path_, aside, ec);
+        if (ec) {
+            Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + " and could not be moved aside (" + ec.message() +
+                         "); starting with empty preferences.");
+            return;
+        }
+        Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + "; kept as '" + aside.string() +
+                     "', starting with empty preferences.");
+    }
+
+    std::filesystem::path path_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    bool dirty_ = false;
+};
+
+}  // namespace detail
+
+namespace {
+detail::PlayerPrefsStore& Store() { return Engine::Current().Service<detail::PlayerPrefsStore>(); }
+}  // namespace
+
+int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Store().Get<int>(key, defaultValue); }
+void PlayerPrefs::SetInt(std::string_view key, int value) { Store().Set(key, value); }
+float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Store().Get<float>(key, defaultValue); }
+void PlayerPrefs::SetFloat(std::string_view key, float value) { Store().Set(key, value); }
+std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue)
+{
+    return Store().Get<std::string>(key, std::string(defaultValue));
+}
+void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Store().Set(key, std::string(value)); }
+bool PlayerPrefs::HasKey(std::string_view key) { return Store().Has(key); }
+void PlayerPrefs::DeleteKey(std::string_view key) { Store().Delete(key); }
+void PlayerPrefs::DeleteAll() { Store().Clear(); }
+bool PlayerPrefs::Save() { return Store().Save(); }
+std::filesystem::path PlayerPrefs::FilePath() { return Store().Path(); }
+
+}  // namespace engine
+
+namespace engine::detail {
+
+void SavePlayerPrefsIfLoaded(Engine& engine)
+{
+    if (auto* store = engine.FindService<PlayerPrefsStore>())
+        store->Save();
+}
+
+}  // namespace engine::detail

@@ -1,0 +1,85 @@
+#include "engine/core/SceneManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/detail/World.h"
+
+namespace engine {
+
+SceneManager::SceneManager(Engine& engine, std::string initialSceneName)
+    : engine_(engine),
+      persistent_(std::make_unique<Scene>(kDontDestroyOnLoadSceneName)),
+      active_(std::make_unique<Scene>(std::move(initialSceneName)))
+{
+}
+
+SceneManager::~SceneManager() = default;
+
+std::vector<Scene*> SceneManager::LoadedScenes() { return {persistent_.get(), active_.get()}; }
+
+void SceneManager::LoadScene(std::string name, std::function<void(Scene&)> build)
+{
+    PendingLoad load{std::move(name), std::move(build)};
+    if (engine_.InFrame()) {
+        pending_ = std::make_unique<PendingLoad>(std::move(load));
+        return;
+    }
+    DoLoad(std::move(load));
+}
+
+void SceneManager::LoadScene(std::function<void(Scene&)> build) { LoadScene("Untitled", std::move(build)); }
+
+void SceneManager::RunPendingLoad()
+{
+    if (!pending_)
+        return;
+    PendingLoad load = std::move(*pending_);
+    pending_.reset();
+    DoLoad(std::move(load));
+}
+
+void SceneManager::DoLoad(PendingLoad load)
+{
+    // The new scene is active before the old objects go, so whatever their OnDestroy creates lands
+    // in the new scene instead of being torn down with the old one.
+    std::unique_ptr<Scene> old = std::move(active_);
+    active_ = std::make_unique<Scene>(std::move(load.name));
+    old->loaded_ = false;
+    engine_.GetWorld().DestroySceneObjects(*old);
+    old.reset();
+    if (load.build)
+        load.build(*active_);
+    sceneLoaded_.Invoke(*active_);
+}
+
+void SceneManager::DestroyAllScenes()
+{
+    detail::World& world = engine_.GetWorld();
+    world.DestroySceneObjects(*active_);
+    world.DestroySceneObjects(*persistent_);
+    // OnDestroy of the surviving scene may have created objects in the active one.
+    world.DestroySceneObjects(*active_);
+}
+
+void Object::DontDestroyOnLoad(GameObject* obj)
+{
+    if (!obj || obj->IsDestroyed())
+        return;
+    if (obj->IsTemplate() || !obj->GetScene()) {
+        Log::Warning("DontDestroyOnLoad: '" + obj->GetName() + "' is a template, outside every scene.");
+        return;
+    }
+    GameObject* root = obj->GetTransform().GetRoot().GetGameObject().Get();
+    Scene& target = Engine::Current().Scenes().DontDestroyOnLoadScene();
+    if (root->GetScene() == &target)
+        return;
+    detail::World& world = Engine::Current().GetWorld();
+    auto owned = world.Detach(*root);
+    if (!owned)
+        return;
+    target.roots_.push_back(std::move(owned));
+    detail::World::SetPlacement(*root, &target, false);
+}
+
+}  // namespace engine
