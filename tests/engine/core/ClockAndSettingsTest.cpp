@@ -1,0 +1,218 @@
+#include <cstdlib>
+#include <fstream>
+
+#include "CoreTestSupport.h"
+#include "engine/core/Application.h"
+#include "engine/core/DeploymentSettings.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/StackTrace.h"
+#include "engine/core/Time.h"
+
+using namespace engine;
+
+namespace {
+
+class ClockTest : public coretest::EngineTest {};
+
+TEST_F(ClockTest, ScaledAndUnscaledDeltas)
+{
+    EXPECT_EQ(Time::FrameCount(), 0);
+    E().Tick(0.5f);
+    EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.5f);
+    Time::SetTimeScale(0.5f);
+    float seenInFrame = -1;
+    int frameInFrame = -1;
+    E().AddFrameHook(FramePhase::Update, [&] {
+        seenInFrame = Time::DeltaTime();
+        frameInFrame = Time::FrameCount();
+    });
+    E().Tick(0.2f);
+    EXPECT_FLOAT_EQ(seenInFrame, 0.1f);
+    EXPECT_EQ(frameInFrame, 2);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.2f);
+    EXPECT_FLOAT_EQ(Time::TimeSinceStart(), 0.6f);
+    EXPECT_FLOAT_EQ(Time::UnscaledTime(), 0.7f);
+    EXPECT_NEAR(Time::RealtimeSinceStartup(), 0.7, 1e-6);
+    Time::SetTimeScale(0);
+    E().Tick(1.0f);
+    EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 1.0f);
+
+    coretest::LogRecorder log;
+    Time::SetTimeScale(-1);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.0f);
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    E().Tick(-3.0f);
+    EXPECT_EQ(Time::FrameCount(), 4);
+    EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.0f);
+}
+
+TEST_F(ClockTest, PostedWorkAndFrameHooks)
+{
+    std::vector<std::string> order;
+    HookId removed = 0;
+    E().AddFrameHook(FramePhase::LateUpdate, [&] { order.push_back("late"); });
+    E().AddFrameHook(FramePhase::Update, [&] {
+        order.push_back("update");
+        E().RemoveFrameHook(removed);
+    });
+    removed = E().AddFrameHook(FramePhase::Update, [&] { order.push_back("removed"); });
+    E().AddFrameHook(FramePhase::Input, [&] { order.push_back("input"); });
+    std::thread worker([&] { E().Post([&] { order.push_back("posted"); }); });
+    worker.join();
+    E().Tick(0.1f);
+    EXPECT_EQ(order, (std::vector<std::string>{"posted", "input", "update", "late"}));
+
+    order.clear();
+    E().Post([&] {
+        order.push_back("first");
+        E().Post([&] { order.push_back("second"); });
+    });
+    E().Pump();
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(ClockTest, HookExceptionsAreLoggedAndTheFrameGoesOn)
+{
+    coretest::LogRecorder log;
+    bool later = false;
+    E().AddFrameHook(FramePhase::Update, [] { throw std::runtime_error("boom"); });
+    E().AddFrameHook(FramePhase::Update, [&] { later = true; });
+    E().Tick(0.1f);
+    EXPECT_TRUE(later);
+    ASSERT_EQ(log.Count(LogType::Exception), 1);
+    EXPECT_EQ(log.messages[0].condition, "std.runtime_error: boom");
+}
+
+TEST(LogTest, FilterEchoAndThrowSiteTraces)
+{
+    Log::SetEcho(false);
+    coretest::LogRecorder log;
+    Log::SetFilter(LogType::Warning);
+    Log::Info("hidden");
+    Log::Warning("shown");
+    Log::Error("error");
+    Log::Assert(true, "holds");
+    Log::Assert(false, "broken");
+    try {
+        throw NullReferenceError("gone");
+    } catch (const std::exception& e) {
+        Log::Exception(e);
+    }
+    ASSERT_EQ(log.messages.size(), 4u);
+    EXPECT_EQ(log.messages[0].type, LogType::Warning);
+    EXPECT_EQ(log.messages[2].condition, "broken");
+    EXPECT_EQ(log.messages[3].condition, "engine.NullReferenceError: gone");
+    EXPECT_FALSE(log.messages[3].stackTrace.empty());
+    EXPECT_NE(CaptureStackTrace().find("  at "), std::string::npos);
+    Log::SetFilter(LogType::Error);
+    Log::Exception(std::make_exception_ptr(42));
+    EXPECT_EQ(log.messages.back().type, LogType::Exception);
+}
+
+class PrefsTest : public coretest::EngineTest {};
+
+TEST_F(PrefsTest, SaveAndReloadRoundTrip)
+{
+    PlayerPrefs::SetInt("screen_width", 1280);
+    PlayerPrefs::SetFloat("volume", 0.25f);
+    PlayerPrefs::SetString("language", "fr");
+    PlayerPrefs::SetString("gone", "x");
+    PlayerPrefs::DeleteKey("gone");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetInt("screen_width"), 1280);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("language"), "fr");
+    EXPECT_FALSE(PlayerPrefs::HasKey("gone"));
+    // Another kind reads as the default.
+    EXPECT_EQ(PlayerPrefs::GetInt("language", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetString("missing", "dflt"), "dflt");
+    EXPECT_FALSE(std::filesystem::exists(PlayerPrefs::FilePath().string() + ".tmp"));
+}
+
+TEST_F(PrefsTest, QuitSavesChanges)
+{
+    PlayerPrefs::SetInt("fullscreen", 1);
+    E().Quit();
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetInt("fullscreen"), 1);
+}
+
+TEST_F(PrefsTest, CorruptFileIsKeptAsideAndPrefsStartEmpty)
+{
+    for (const char* content : {"{ not json", "[1, 2]", "{\"a\": [1]}"}) {
+        SCOPED_TRACE(content);
+        engine_.reset();
+        auto file = dir_ / "persistent" / "playerprefs.json";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << content;
+        RestartEngine();
+        coretest::LogRecorder log;
+        EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+        EXPECT_EQ(log.Count(LogType::Warning), 1);
+        std::ifstream aside(file.string() + ".corrupt");
+        std::string kept((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, content);
+        PlayerPrefs::SetInt("a", 1);
+        EXPECT_TRUE(PlayerPrefs::Save());
+    }
+}
+
+TEST(DeploymentSettingsTest, FileValuesAndEnvironmentOverride)
+{
+    auto dir = coretest::MakeTempDir();
+    auto file = dir / "deployment.json";
+    std::ofstream(file) << R"({"server_url": "127.0.0.1", "desktop_store_app_id": 480, "empty": null})";
+    ::setenv("GC_SETTINGS_FILE", file.c_str(), 1);
+    ::setenv("GC_SERVER_URL", "10.0.0.9", 1);
+    EXPECT_EQ(DeploymentSettings::Get("server_url"), "10.0.0.9");
+    EXPECT_EQ(DeploymentSettings::Get("desktop_store_app_id"), "480");
+    EXPECT_EQ(DeploymentSettings::Get("empty"), std::nullopt);
+    EXPECT_EQ(DeploymentSettings::GetOr("missing", "fallback"), "fallback");
+    EXPECT_EQ(DeploymentSettings::SourceFile(), file);
+    ::unsetenv("GC_SERVER_URL");
+    EXPECT_EQ(DeploymentSettings::Get("server_url"), "127.0.0.1");
+    EXPECT_EQ(DeploymentSettings::EnvironmentName("banner-host"), "GC_BANNER_HOST");
+
+    Log::SetEcho(false);
+    coretest::LogRecorder log;
+    std::ofstream(dir / "bad.json") << R"({"server_url": )";
+    EXPECT_FALSE(DeploymentSettings::Load(dir / "bad.json"));
+    EXPECT_EQ(DeploymentSettings::Get("server_url"), "127.0.0.1");
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DeploymentSettingsTest, UnreadableFileGivesAnErrorAndOnlyOverrides)
+{
+    Log::SetEcho(false);
+    coretest::LogRecorder log;
+    ::setenv("GC_SETTINGS_FILE", "/nonexistent/deployment.json", 1);
+    ::setenv("GC_RUNTIME_PLATFORM", "Android", 1);
+    EXPECT_EQ(DeploymentSettings::Get("server_url"), std::nullopt);
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EngineOptions defaults;
+    EXPECT_EQ(defaults.platform, RuntimePlatform::Android);
+}
+
+TEST(ApplicationTest, PlatformAndRecordedEffects)
+{
+    auto dir = coretest::MakeTempDir();
+    auto opts = coretest::TestOptions(dir);
+    opts.platform = RuntimePlatform::IPhonePlayer;
+    opts.version = "2.3.4";
+    Engine e(opts);
+    EXPECT_TRUE(Application::IsMobilePlatform());
+    EXPECT_FALSE(Application::IsEditor());
+    EXPECT_EQ(Application::RuntimePlatformName(), "IPhonePlayer");
+    EXPECT_EQ(ParseRuntimePlatform("LinuxEditor"), RuntimePlatform::LinuxEditor);
+    EXPECT_EQ(Application::Version(), "2.3.4");
+    EXPECT_EQ(Application::PersistentDataPath(), (dir / "persistent").generic_string());
+    Application::OpenURL("https://www.example.com/privacy");
+    EXPECT_EQ(Application::OpenedUrls(), (std::vector<std::string>{"https://www.example.com/privacy"}));
+    EXPECT_THROW(Engine second(opts), std::logic_error);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
