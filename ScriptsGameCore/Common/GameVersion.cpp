@@ -1,10 +1,8 @@
 #include "ScriptsGameCore/Common/GameVersion.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "engine/core/Application.h"
-#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/json/FileIo.h"
 #include "engine/sdk/PackagedFiles.h"
@@ -13,13 +11,6 @@ namespace GameCore {
 namespace {
 
 constexpr std::string_view kFileName = "game_version.json";
-
-// Raised (and caught) when a saved file parses to no record at all, so the exception entry of
-// the engine log says what was wrong with the file.
-class BrokenRecordError : public engine::TracedError {
- public:
-  using engine::TracedError::TracedError;
-};
 
 }  // namespace
 
@@ -85,7 +76,7 @@ std::shared_ptr<GameVersion> GameVersion::GetPatchedGameVerion() {
   try {
     std::shared_ptr<GameVersion> record = CreateFromJson(text);
     if (!record) {
-      throw BrokenRecordError("GameVersion: the cached game version file holds no record");
+      throw GameVersionFileError("GameVersion: the cached game version file holds no record");
     }
     record->version();
     return record;

@@ -10,9 +10,17 @@
 
 #include "ScriptsGameCore/Common/Announcement.h"
 #include "ScriptsGameCore/Common/VersionNumber.h"
+#include "engine/core/Errors.h"
 #include "engine/json/Json.h"
 
 namespace GameCore {
+
+// A saved record file that parses to no record at all. GetPatchedGameVerion raises and catches
+// it itself, so the exception entry it logs says what was wrong with the file.
+class GameVersionFileError : public engine::TracedError {
+ public:
+  using engine::TracedError::TracedError;
+};
 
 // The version record of the installed game content ("game_version.json"): which application
 // (bundle) and content patch versions are installed, where the content server keeps them,

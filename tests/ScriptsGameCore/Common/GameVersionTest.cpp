@@ -271,13 +271,15 @@ TEST_F(GameVersionFilesTest, BrokenSavedFileIsDeletedAndLatestFallsBackToBuiltIn
   struct Row {
     const char* name;
     const char* content;
+    // The caught error, as its exception entry names it.
+    const char* error;
   };
   const Row rows[] = {
-      {"empty object: full version is a lone point", "{}"},
-      {"empty file", ""},
-      {"not JSON", "{\"bundleVersion\": \"2.0\", "},
-      {"five version parts", R"({"bundleVersion":"2.0.0.0","patchVersion":"1"})"},
-      {"wrong value type", R"({"bundleVersion":"2.0","patchVersion":3})"},
+      {"empty object: full version is a lone point", "{}", "GameCore.VersionParseError: "},
+      {"empty file", "", "GameCore.GameVersionFileError: "},
+      {"not JSON", "{\"bundleVersion\": \"2.0\", ", "GameCore.GameVersionFileError: "},
+      {"five version parts", R"({"bundleVersion":"2.0.0.0","patchVersion":"1"})", "GameCore.VersionParseError: "},
+      {"wrong value type", R"({"bundleVersion":"2.0","patchVersion":3})", "GameCore.GameVersionFileError: "},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -285,7 +287,9 @@ TEST_F(GameVersionFilesTest, BrokenSavedFileIsDeletedAndLatestFallsBackToBuiltIn
     LogRecorder log;
     EXPECT_EQ(GameVersion::GetPatchedGameVerion(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(SavedPath()));
-    ASSERT_EQ(log.OfType(engine::LogType::Exception).size(), 1u);
+    const auto exceptions = log.OfType(engine::LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_THAT(exceptions[0].message, StartsWith(row.error));
     // The exception entry comes first, the broken-file error is the last word.
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries.back().type, engine::LogType::Error);
