@@ -1,0 +1,12 @@
+#include "engine/async/DestroyCancellationToken.h"
+
+#include "engine/async/Scheduler.h"
+
+namespace engine {
+
+CancellationToken GetDestroyCancellationToken(Component& component)
+{
+    return Scheduler::Current().DestroyToken(component);
+}
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include <string>
+
+#include "AsyncTestSupport.h"
+#include "engine/async/Awaiters.h"
+#include "engine/async/Routine.h"
+#include "engine/core/Time.h"
+
+namespace engine::testing {
+namespace {
+
+class RoutineTest : public AsyncTest {};
+
+Task<void> Ticker(int* destroyed, int* steps)
+{
+    Probe local(destroyed);
+    for (;;) {
+        co_await NextFrame();
+        ++*steps;
+    }
+}
+
+Task<void> LongWait(int* destroyed, int* resumed)
+{
+    Probe local(destroyed);
+    co_await WaitForSeconds(100.0f);
+    ++*resumed;
+}
+
+TEST_F(RoutineTest, ARoutineOfADestroyedBehaviourNeverResumesAndLosesItsLocals)
+{
+    struct Row {
+        const char* name;
+        bool immediate;
+        bool destroyObject;
+    };
+    const Row rows[] = {
+        {"Destroy(behaviour)", false, false},
+        {"Destroy(object)", false, true},
+        {"DestroyImmediate(behaviour)", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ref<TestBehaviour> owner = MakeBehaviour();
+        int destroyed = 0;
+        int steps = 0;
+        Routine routine = StartRoutine(*owner, Ticker(&destroyed, &steps));
+        Tick(2);
+        EXPECT_EQ(steps, 2);
+
+        Object* target = row.destroyObject ? static_cast<Object*>(owner->GetGameObject().Get()) : owner.Get();
+        if (row.immediate) {
+            Object::DestroyImmediate(target);
+            EXPECT_FALSE(routine.IsRunning());
+            EXPECT_EQ(destroyed, 1);
+        } else {
+            Object::Destroy(target);
+            Tick();  // the routine still runs in this frame: the behaviour lives until its end
+            EXPECT_EQ(steps, 3);
+        }
+        EXPECT_FALSE(owner);
+        EXPECT_FALSE(routine.IsRunning());
+        EXPECT_EQ(destroyed, 1);
+        int stepsAtDestruction = steps;
+        Tick(5);
+        EXPECT_EQ(steps, stepsAtDestruction);
+        EXPECT_EQ(Tasks().RunningTaskCount(), 0u);
+        EXPECT_EQ(Tasks().WaitingCount(), 0u);
+    }
+}
+
+TEST_F(RoutineTest, ARoutineStopsForGoodWhenItsBehaviourIsDisabledOrItsObjectDeactivated)
+{
+    struct Row {
+        const char* name;
+        bool viaObject;
+    };
+    const Row rows[] = {{"SetEnabled(false)", false}, {"object SetActive(false)", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Ref<TestBehaviour> owner = MakeBehaviour();
+        int destroyed = 0;
+        int resumed = 0;
+        Routine routine = StartRoutine(*owner, LongWait(&destroyed, &resumed));
+        ASSERT_TRUE(routine.IsRunning());
+        if (row.viaObject)
+            owner->GetGameObject()->SetActive(false);
+        else
+            owner->SetEnabled(false);
+        EXPECT_FALSE(routine.IsRunning());
+        EXPECT_EQ(destroyed, 1);
+
+        if (row.viaObject)
+            owner->GetGameObject()->SetActive(true);
+        else
+            owner->SetEnabled(true);
+        Time::SetTimeScale(100.0f);
+        Tick(10);
+        Time::SetTimeScale(1.0f);
+        EXPECT_EQ(resumed, 0) << "re-enabling does not bring a stopped routine back";
+        EXPECT_FALSE(routine.IsRunning());
+    }
+}
+
+Task<void> DisablesItself(TestBehaviour* owner, int* destroyed, std::vector<std::string>* trace)
+{
+    Probe local(destroyed);
+    co_await NextFrame();
+    owner->SetEnabled(false);
+    trace->push_back("goes on to its next suspension");
+    co_await NextFrame();
+    trace->push_back("never");
+}
+
+TEST_F(RoutineTest, ARoutineThatDisablesItsOwnBehaviourEndsAtItsNextSuspension)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    int destroyed = 0;
+    Routine routine = StartRoutine(*owner, DisablesItself(owner.Get(), &destroyed, &trace));
+    Tick();
+    EXPECT_EQ(trace, (std::vector<std::string>{"goes on to its next suspension"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(routine.IsRunning());
+    Tick(3);
+    EXPECT_EQ(trace.size(), 1u);
+}
+
+Task<void> Records(std::vector<std::string>* trace)
+{
+    trace->push_back("ran");
+    co_return;
+}
+
+TEST_F(RoutineTest, ABehaviourThatCannotRunRoutinesRefusesWithAnError)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    owner->SetEnabled(false);
+    Routine routine = StartRoutine(*owner, Records(&trace));
+    EXPECT_FALSE(routine.IsRunning());
+    EXPECT_TRUE(trace.empty());
+    ASSERT_EQ(log.OfType(LogType::Error).size(), 1u);
+    EXPECT_NE(log.OfType(LogType::Error)[0].condition.find("Owner"), std::string::npos);
+}
+
+TEST_F(RoutineTest, StopAndStopAllEndRoutinesAndACompletedRoutineIsNotRunning)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    Ref<TestBehaviour> other = MakeBehaviour("Other");
+    int destroyed = 0;
+    int steps = 0;
+    Routine a = StartRoutine(*owner, Ticker(&destroyed, &steps));
+    Routine b = StartRoutine(*owner, Ticker(&destroyed, &steps));
+    Routine c = StartRoutine(*other, Ticker(&destroyed, &steps));
+    a.Stop();
+    a.Stop();
+    EXPECT_EQ(destroyed, 1);
+    StopAllRoutines(*owner);
+    EXPECT_FALSE(b.IsRunning());
+    EXPECT_TRUE(c.IsRunning());
+    EXPECT_EQ(destroyed, 2);
+
+    Routine done = StartRoutine(*owner, Records(&trace));
+    EXPECT_EQ(trace, (std::vector<std::string>{"ran"}));
+    EXPECT_FALSE(done.IsRunning());
+    EXPECT_FALSE(Routine().IsRunning());
+}
+
+Task<void> Throws()
+{
+    co_await NextFrame();
+    throw std::runtime_error("routine broke");
+}
+
+TEST_F(RoutineTest, AnExceptionLeavingARoutineIsLoggedAndEndsIt)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    Routine routine = StartRoutine(*owner, Throws());
+    Tick();
+    EXPECT_FALSE(routine.IsRunning());
+    auto exceptions = log.OfType(LogType::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].condition.find("routine broke"), std::string::npos);
+}
+
+// A behaviour that starts its routine in Awake, before its first OnEnable, as managers do.
+class StartsInAwake : public Behaviour {
+public:
+    Routine routine;
+    int steps = 0;
+    int destroyed = 0;
+
+protected:
+    void Awake() override { routine = StartRoutine(*this, Ticker(&destroyed, &steps)); }
+};
+
+TEST_F(RoutineTest, ARoutineMayBeStartedInAwake)
+{
+    Ref<StartsInAwake> owner = GameObject::Create("Manager")->AddComponent<StartsInAwake>();
+    EXPECT_TRUE(owner->routine.IsRunning());
+    Tick(2);
+    EXPECT_EQ(owner->steps, 2);
+}
+
+}  // namespace
+}  // namespace engine::testing
