@@ -162,6 +162,9 @@ TEST_F(RoutineTest, StopAndStopAllEndRoutinesAndACompletedRoutineIsNotRunning)
     EXPECT_EQ(trace, (std::vector<std::string>{"ran"}));
     EXPECT_FALSE(done.IsRunning());
     EXPECT_FALSE(Routine().IsRunning());
+
+    c.Stop();
+    EXPECT_EQ(destroyed, 3);
 }
 
 Task<void> Throws()
