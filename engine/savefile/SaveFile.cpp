@@ -76,13 +76,10 @@ fs::path SaveFile::FullPath(const Settings& settings) {
   if (relative.has_root_path()) {
     throw SaveFileError(relative, "the path must be relative to the base directory");
   }
-  for (const fs::path& part : relative) {
-    if (part == "..") {
-      throw SaveFileError(relative, "the path must not leave the base directory (\"..\")");
-    }
-  }
+  // ".." is allowed: the editor keeps its saves in a folder beside the data folder ("../saves").
+  // The paths come from the game's own configuration, never from downloaded content.
   const fs::path normal = relative.lexically_normal();
-  if (!normal.has_filename() || normal.filename() == ".") {
+  if (!normal.has_filename() || normal.filename() == "." || normal.filename() == "..") {
     throw SaveFileError(relative, "the path does not name a file");
   }
   return settings.baseDirectory / normal;

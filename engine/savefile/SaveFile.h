@@ -7,7 +7,7 @@
 //
 // Each operation takes, optionally, the file's path and a Settings; what is not given comes from
 // Settings::Default(). A path is relative to the settings' base directory and may not leave it:
-// absolute paths and ".." are refused with SaveFileError.
+// absolute paths are refused with SaveFileError; ".." may climb out of it (the editor's "../saves").
 //
 // Guarantees:
 // - Writes are atomic (a temporary file in the same folder, flushed, renamed over the old one),

@@ -31,7 +31,7 @@ class Settings {
   Location location = Location::File;
   // Folder that every path is confined to.
   std::filesystem::path baseDirectory;
-  // Relative to baseDirectory; may name sub-folders ("saves/Exceptions.sav") but no "..".
+  // Relative to baseDirectory; may name sub-folders ("saves/Exceptions.sav") or climb out with ".." ("../saves/Exceptions.sav").
   std::string path = "SaveFile.sav";
   EncryptionType encryptionType = EncryptionType::None;
   std::string encryptionPassword;

@@ -360,9 +360,8 @@ TEST_F(SaveFileTest, DamagedFilesRaiseAndStayAsTheyWere) {
   }
 }
 
-TEST_F(SaveFileTest, PathsThatLeaveTheBaseDirectoryAreRefused) {
-  const std::string paths[] = {"../outside.sav", "saves/../../outside.sav", "saves/../x.sav", "..",
-                               "/tmp/absolute.sav", (_root / "absolute.sav").string(), "", ".", "saves/"};
+TEST_F(SaveFileTest, AbsolutePathsAndPathsWithoutAFileAreRefused) {
+  const std::string paths[] = {"..", "saves/..", "/tmp/absolute.sav", (_root / "absolute.sav").string(), "", ".", "saves/"};
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     EXPECT_THROW(SaveFile::Save("k", 1, path), SaveFileError);
@@ -375,6 +374,14 @@ TEST_F(SaveFileTest, PathsThatLeaveTheBaseDirectoryAreRefused) {
   }
   EXPECT_EQ(Tree(), std::set<std::string>{"base"});
   EXPECT_FALSE(fs::exists("/tmp/absolute.sav"));
+}
+
+TEST_F(SaveFileTest, APathMayClimbBesideTheBaseDirectory) {
+  // The editor's layout: saves in a folder next to the data folder.
+  const Settings settings = MakeSettings("../saves/Exceptions.sav", EncryptionType::None, CompressionType::None);
+  SaveFile::Save("k", 7, settings);
+  EXPECT_TRUE(fs::is_regular_file(_root / "saves" / "Exceptions.sav"));
+  EXPECT_EQ(SaveFile::Load<int>("k", settings), 7);
 }
 
 TEST_F(SaveFileTest, SubFoldersAreCreatedAndWritesLeaveNoTemporaryFiles) {
