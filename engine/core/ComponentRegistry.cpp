@@ -54,6 +54,8 @@ GameObject* OwningObject(Object* target)
     return nullptr;
 }
 
+GameObject* AsGameObject(Object* target) { return dynamic_cast<GameObject*>(target); }
+
 Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>& matches)
 {
     if (!go)

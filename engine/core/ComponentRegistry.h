@@ -13,6 +13,7 @@
 // Rect as arrays of numbers ([x, y, z], [r, g, b, a], [x, y, width, height]); an object reference
 // as the document id of its target, or null; lists as arrays; Json fields as they are.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -71,7 +72,10 @@ struct FieldInfo {
 };
 
 namespace detail {
+// The target itself when it is a GameObject, else a component's object.
 GameObject* OwningObject(Object* target);
+// The target when it is a GameObject, else nullptr.
+GameObject* AsGameObject(Object* target);
 Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>& matches);
 [[noreturn]] void ThrowFieldError(const std::string& message);
 
@@ -150,12 +154,13 @@ struct FloatArrayTraits {
     static std::string RefType() { return {}; }
     static nlohmann::ordered_json Write(const V& v, const RefWriter&)
     {
-        const float* p = &v.x;
-        if constexpr (K == FieldKind::Color)
-            p = &v.r;
+        // The math types are plain runs of N floats; copying bytes keeps the access defined.
+        static_assert(sizeof(V) == N * sizeof(float) && std::is_trivially_copyable_v<V>);
+        float values[N];
+        std::memcpy(values, &v, sizeof(V));
         nlohmann::ordered_json a = nlohmann::ordered_json::array();
-        for (int i = 0; i < N; ++i)
-            a.push_back(p[i]);
+        for (float value : values)
+            a.push_back(value);
         return a;
     }
     static void Read(V& v, const nlohmann::ordered_json& j, const RefReader&)
@@ -168,11 +173,7 @@ struct FloatArrayTraits {
                 ThrowFieldError("expected an array of " + std::to_string(N) + " numbers");
             values[i] = j[static_cast<std::size_t>(i)].template get<float>();
         }
-        float* p = &v.x;
-        if constexpr (K == FieldKind::Color)
-            p = &v.r;
-        for (int i = 0; i < N; ++i)
-            p[i] = values[i];
+        std::memcpy(&v, values, sizeof(V));
     }
     static void Copy(const V& from, V& to, const RefMapper&) { to = from; }
 };
@@ -206,13 +207,14 @@ struct FieldTraits<Ref<U>> {
             return nullptr;
         if (auto* exact = dynamic_cast<U*>(target))
             return exact;
-        GameObject* go = OwningObject(target);
-        if (!go)
-            return nullptr;
-        if constexpr (std::is_same_v<U, GameObject>)
-            return go;
-        else
+        if constexpr (std::is_same_v<U, GameObject>) {
+            return OwningObject(target);
+        } else {
+            GameObject* go = AsGameObject(target);
+            if (!go)
+                return nullptr;
             return dynamic_cast<U*>(FindComponentOn(go, [](Component* c) { return dynamic_cast<U*>(c) != nullptr; }));
+        }
     }
     static void Read(Ref<U>& v, const nlohmann::ordered_json& j, const RefReader& r)
     {

@@ -48,6 +48,8 @@ std::vector<std::unique_ptr<GameObject>>& World::OwnerList(GameObject& go)
     return templates_;
 }
 
+std::vector<std::unique_ptr<GameObject>>& World::OwnerListOfScene(Scene& scene) { return scene.roots_; }
+
 std::unique_ptr<GameObject> World::Detach(GameObject& go)
 {
     auto& owners = OwnerList(go);

@@ -34,6 +34,7 @@ public:
     // The list that owns `go` (its parent's children, its scene's roots, or the templates).
     std::vector<std::unique_ptr<GameObject>>& OwnerList(GameObject& go);
     std::unique_ptr<GameObject> Detach(GameObject& go);
+    static std::vector<std::unique_ptr<GameObject>>& OwnerListOfScene(Scene& scene);
     // Sets scene and template flag on a whole subtree.
     static void SetPlacement(GameObject& root, Scene* scene, bool isTemplate);
 

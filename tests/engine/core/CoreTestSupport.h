@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -102,6 +103,11 @@ public:
     }
     std::string tag = NextTag();
     bool recordFrameHooks = NextFrameHooks();
+
+    static void RegisterFields(engine::FieldTable<Probe>& t)
+    {
+        t.Field("tag", &Probe::tag).Field("recordFrameHooks", &Probe::recordFrameHooks);
+    }
 
 protected:
     void Rec(const char* hook) { Calls().push_back(tag + "." + hook); }
