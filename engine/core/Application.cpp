@@ -183,7 +183,6 @@ bool Application::IsQuitRequested() { return GetRecorded().quitRequested; }
 
 void Application::OpenURL(std::string url)
 {
-    Log::Info("Application.OpenURL: " + url);
     GetRecorded().openedUrls.push_back(std::move(url));
 }
 

@@ -31,7 +31,7 @@ public:
     // the request.
     static void Quit();
     static bool IsQuitRequested();
-    // Headless: the URL is recorded and logged, nothing is opened.
+    // Headless: the URL is only recorded (not logged: it may come from the deployment settings).
     static void OpenURL(std::string url);
     static const std::vector<std::string>& OpenedUrls();
 

@@ -25,15 +25,15 @@ public:
     void Add(DelegateType handler)
     {
         if (handler)
-            state_->entries.push_back({std::move(handler), 0});
+            Append(std::move(handler), 0);
     }
 
     void Remove(const DelegateType& handler)
     {
-        auto& entries = state_->entries;
-        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->handler == handler) {
-                entries.erase(std::next(it).base());
+        const auto& entries = *state_->entries;
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            if (entries[i].handler == handler) {
+                EraseAt(i);
                 return;
             }
         }
@@ -45,31 +45,33 @@ public:
         if (!handler)
             return {};
         std::uint64_t id = ++state_->lastRegistration;
-        state_->entries.push_back({std::move(handler), id});
+        Append(std::move(handler), id);
         std::weak_ptr<State> weak = state_;
         return Connection([weak, id] {
             auto state = weak.lock();
             if (!state)
                 return;
-            auto& entries = state->entries;
-            auto it = std::find_if(entries.begin(), entries.end(), [id](const Entry& e) { return e.registration == id; });
-            if (it != entries.end())
-                entries.erase(it);
+            const auto& entries = *state->entries;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (entries[i].registration == id) {
+                    EraseAt(*state, i);
+                    return;
+                }
+            }
         });
     }
 
     bool Contains(const DelegateType& handler) const
     {
-        const auto& entries = state_->entries;
+        const auto& entries = *state_->entries;
         return std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.handler == handler; });
     }
 
     void Invoke(Args... args) const
     {
-        if (state_->entries.empty())
-            return;
-        auto snapshot = state_->entries;
-        for (const auto& entry : snapshot)
+        // The list is copy-on-write: holding the current one is the snapshot.
+        std::shared_ptr<const std::vector<Entry>> snapshot = state_->entries;
+        for (const auto& entry : *snapshot)
             entry.handler(args...);
     }
 
@@ -85,8 +87,8 @@ public:
         return *this;
     }
 
-    void Clear() { state_->entries.clear(); }
-    std::size_t Count() const { return state_->entries.size(); }
+    void Clear() { state_->entries = std::make_shared<const std::vector<Entry>>(); }
+    std::size_t Count() const { return state_->entries->size(); }
 
 private:
     struct Entry {
@@ -94,9 +96,24 @@ private:
         std::uint64_t registration;
     };
     struct State {
-        std::vector<Entry> entries;
+        std::shared_ptr<const std::vector<Entry>> entries = std::make_shared<const std::vector<Entry>>();
         std::uint64_t lastRegistration = 0;
     };
+
+    void Append(DelegateType handler, std::uint64_t registration)
+    {
+        auto next = std::make_shared<std::vector<Entry>>(*state_->entries);
+        next->push_back({std::move(handler), registration});
+        state_->entries = std::move(next);
+    }
+    static void EraseAt(State& state, std::size_t index)
+    {
+        auto next = std::make_shared<std::vector<Entry>>(*state.entries);
+        next->erase(next->begin() + static_cast<std::ptrdiff_t>(index));
+        state.entries = std::move(next);
+    }
+    void EraseAt(std::size_t index) { EraseAt(*state_, index); }
+
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -36,6 +36,7 @@ public:
     Ref<T> AddComponent()
     {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
+        static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>, "AddComponent needs a default-constructible type");
         const ComponentType& type = ComponentRegistry::Register<T>();
         Component* added = AddComponent(type.CreateInstance());
         return Ref<T>(static_cast<T*>(added));

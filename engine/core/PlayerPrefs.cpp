@@ -66,9 +66,16 @@ public:
         std::filesystem::create_directories(path_.parent_path(), ec);
         auto temp = path_;
         temp += ".tmp";
+        std::string text;
+        try {
+            text = doc.dump(2);
+        } catch (const nlohmann::json::exception&) {
+            Log::Error("PlayerPrefs: a string value is not valid UTF-8; nothing was saved.");
+            return false;
+        }
         {
             std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << doc.dump(2);
+            out << text;
             out.close();
             if (!out) {
                 Log::Error("PlayerPrefs: cannot write '" + temp.string() + "'.");

@@ -49,6 +49,8 @@ public:
         return control_ == other.control_;
     }
     bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+    // A destroyed object's Ref equals no live pointer.
+    bool operator==(const T* other) const { return Get() == other; }
 
     // Stable identity for hashing and ordering (the control block), valid even after destruction.
     const void* Identity() const { return control_.get(); }

@@ -131,6 +131,15 @@ TEST_F(PrefsTest, SaveAndReloadRoundTrip)
     EXPECT_FALSE(std::filesystem::exists(PlayerPrefs::FilePath().string() + ".tmp"));
 }
 
+TEST_F(PrefsTest, UnwritableValueFailsSaveAndKeepsValues)
+{
+    coretest::LogRecorder log;
+    PlayerPrefs::SetString("name", "\xff\xfe");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "\xff\xfe");
+}
+
 TEST_F(PrefsTest, QuitSavesChanges)
 {
     PlayerPrefs::SetInt("fullscreen", 1);
