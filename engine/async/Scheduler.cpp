@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -175,7 +176,12 @@ void Scheduler::RunTimers()
     detail::NodeList kept;
     while (auto* node = static_cast<detail::TickNode*>(pass.PopFront())) {
         kept.PushBack(*node);
-        node->OnFrame(*this);
+        // One failing callback must not cost the other timers (or the rest of the pass) their turn.
+        try {
+            node->OnFrame(*this);
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
     }
     timers_.PrependAll(kept);
 }
@@ -185,15 +191,21 @@ void Scheduler::Update()
     if (updating_)
         return;
     updating_ = true;
+    struct PassEnd {
+        bool& flag;
+        ~PassEnd() { flag = false; }
+    } passEnd{updating_};
+
     SyncClock();
     retired_.clear();
-    std::erase_if(destroyTokens_, [](const auto& entry) { return entry.second.fired; });
+    for (std::uint64_t id : firedTokens_)
+        destroyTokens_.erase(id);
+    firedTokens_.clear();
 
     DrainReady();
     RunPolled();
     RunTimers();
     DrainReady();
-    updating_ = false;
 }
 
 CancellationToken Scheduler::DestroyToken(Component& component)
@@ -202,18 +214,19 @@ CancellationToken Scheduler::DestroyToken(Component& component)
     if (auto it = destroyTokens_.find(id); it != destroyTokens_.end())
         return it->second.source.Token();
 
-    DestroyTokenEntry& entry = destroyTokens_[id];
     if (component.IsDestroyed()) {
-        entry.source.Cancel();
-        entry.fired = true;
-        return entry.source.Token();
+        CancellationTokenSource cancelled;
+        cancelled.Cancel();
+        return cancelled.Token();
     }
+    DestroyTokenEntry& entry = destroyTokens_[id];
     entry.connection = component.OnDestroyed([this, id] {
         auto it = destroyTokens_.find(id);
         if (it == destroyTokens_.end() || it->second.fired)
             return;
         it->second.fired = true;
         // The entry (and this callback's connection) is dropped in the next pass, not inside it.
+        firedTokens_.push_back(id);
         CancellationTokenSource source = it->second.source;
         source.Cancel();
     });

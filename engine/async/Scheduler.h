@@ -23,6 +23,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/async/CancellationTokenSource.h"
 #include "engine/async/detail/RootState.h"
@@ -113,6 +114,7 @@ private:
     detail::RootState* currentRoot_ = nullptr;
 
     std::unordered_map<std::uint64_t, DestroyTokenEntry> destroyTokens_;
+    std::vector<std::uint64_t> firedTokens_;
 
     bool updating_ = false;
     bool shuttingDown_ = false;

@@ -1,11 +1,9 @@
 #pragma once
-// The entries a Scheduler keeps: intrusive list nodes, so taking one out is O(1) and a node that is
-// destroyed takes itself out of whichever list holds it (the scheduler's own, or the local list of a
-// pass in progress). That is what makes destroying a suspended coroutine frame safe: its awaiter's
-// node goes with it, so no wake-up can reach a frame that no longer exists.
+// The entries a Scheduler keeps in its lists (see NodeList.h for why they are intrusive).
 #include <coroutine>
-#include <cstddef>
 #include <utility>
+
+#include "engine/async/detail/NodeList.h"
 
 namespace engine {
 class Scheduler;
@@ -13,65 +11,14 @@ class Scheduler;
 
 namespace engine::detail {
 
-class NodeList;
 class RootState;
 
-class SchedulerNode {
-public:
-    SchedulerNode() = default;
-    // Awaiters may be moved before they suspend; a node is only ever linked after that, so a moved
-    // node starts unlinked.
-    SchedulerNode(SchedulerNode&&) noexcept {}
-    SchedulerNode(const SchedulerNode&) = delete;
-    SchedulerNode& operator=(const SchedulerNode&) = delete;
-    SchedulerNode& operator=(SchedulerNode&&) = delete;
-    virtual ~SchedulerNode() { Unlink(); }
-
-    bool IsLinked() const { return list_ != nullptr; }
-    bool IsIn(const NodeList& list) const { return list_ == &list; }
-    void Unlink();
-
-private:
-    friend class NodeList;
-    NodeList* list_ = nullptr;
-    SchedulerNode* prev_ = nullptr;
-    SchedulerNode* next_ = nullptr;
-};
-
-class NodeList {
-public:
-    NodeList() = default;
-    NodeList(const NodeList&) = delete;
-    NodeList& operator=(const NodeList&) = delete;
-    ~NodeList() { Clear(); }
-
-    // Takes the node out of any other list first.
-    void PushBack(SchedulerNode& node);
-    SchedulerNode* PopFront();
-    void Remove(SchedulerNode& node);
-    // Moves every node of `other`, in order, to the front / the back of this list.
-    void PrependAll(NodeList& other);
-    void AppendAll(NodeList& other);
-    // Unlinks every node (they stay alive; they just belong to no list any more).
-    void Clear();
-
-    bool Empty() const { return head_ == nullptr; }
-    std::size_t Size() const { return size_; }
-
-private:
-    void Relabel(SchedulerNode* first);
-
-    SchedulerNode* head_ = nullptr;
-    SchedulerNode* tail_ = nullptr;
-    std::size_t size_ = 0;
-};
-
-// A suspended coroutine. `root` is the started task tree it belongs to, so the scheduler can resume
-// it inside that tree's run bracket (see RootState).
-class WaitNode : public SchedulerNode {
+// A suspended coroutine. The root is the started task tree it belongs to, so the scheduler can
+// resume it inside that tree's run bracket (see RootState).
+class WaitNode : public ListNode {
 public:
     WaitNode() = default;
-    WaitNode(WaitNode&& other) noexcept : SchedulerNode(std::move(other)) {}
+    WaitNode(WaitNode&& other) noexcept : ListNode(std::move(other)) {}
 
     // Polled nodes are asked once per scheduler pass whether they may resume.
     virtual bool IsDue(Scheduler&) { return false; }
@@ -89,7 +36,7 @@ private:
 
 // Something the scheduler calls once per frame (timers). OnFrame may destroy the node itself, as long
 // as it does not touch the node afterwards.
-class TickNode : public SchedulerNode {
+class TickNode : public ListNode {
 public:
     virtual void OnFrame(Scheduler& scheduler) = 0;
     // The scheduler is being destroyed; the node must not reach it again.

@@ -4,57 +4,18 @@
 
 namespace engine::detail {
 
-SignalState::~SignalState()
-{
-    // Registrations hold the state alive, so nothing is linked here; unlink defensively anyway.
-    while (head_)
-        Remove(*head_);
-}
-
 bool SignalState::Set()
 {
     if (set_)
         return false;
     set_ = true;
-    while (head_) {
-        Callback* callback = head_;
-        Remove(*callback);
+    while (auto* callback = static_cast<Callback*>(callbacks_.PopFront())) {
         // Moved out first: the callback may drop its own registration, which frees the node.
         auto fn = std::move(callback->fn);
         if (fn)
             fn();
     }
     return true;
-}
-
-void SignalState::Add(Callback& callback)
-{
-    if (callback.linked)
-        return;
-    callback.prev = tail_;
-    callback.next = nullptr;
-    if (tail_)
-        tail_->next = &callback;
-    else
-        head_ = &callback;
-    tail_ = &callback;
-    callback.linked = true;
-}
-
-void SignalState::Remove(Callback& callback)
-{
-    if (!callback.linked)
-        return;
-    if (callback.prev)
-        callback.prev->next = callback.next;
-    else
-        head_ = callback.next;
-    if (callback.next)
-        callback.next->prev = callback.prev;
-    else
-        tail_ = callback.prev;
-    callback.prev = callback.next = nullptr;
-    callback.linked = false;
 }
 
 SignalRegistration::SignalRegistration(std::shared_ptr<SignalState> state, std::function<void()> fn)
@@ -83,8 +44,7 @@ SignalRegistration& SignalRegistration::operator=(SignalRegistration&& other) no
 
 void SignalRegistration::Reset()
 {
-    if (state_ && callback_)
-        state_->Remove(*callback_);
+    // The node unlinks itself as it goes.
     callback_.reset();
     state_.reset();
 }

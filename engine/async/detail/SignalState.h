@@ -9,33 +9,30 @@
 #include <functional>
 #include <memory>
 
+#include "engine/async/detail/NodeList.h"
+
 namespace engine::detail {
 
 class SignalState {
 public:
-    struct Callback {
+    struct Callback final : ListNode {
         std::function<void()> fn;
-        Callback* prev = nullptr;
-        Callback* next = nullptr;
-        bool linked = false;
     };
 
     SignalState() = default;
     SignalState(const SignalState&) = delete;
     SignalState& operator=(const SignalState&) = delete;
-    virtual ~SignalState();
+    virtual ~SignalState() = default;
 
     bool IsSet() const { return set_; }
     // False (and nothing is called) when already set.
     bool Set();
 
-    void Add(Callback& callback);
-    void Remove(Callback& callback);
+    void Add(Callback& callback) { callbacks_.PushBack(callback); }
 
 private:
     bool set_ = false;
-    Callback* head_ = nullptr;
-    Callback* tail_ = nullptr;
+    NodeList callbacks_;
 };
 
 // Keeps one callback on a signal for as long as it lives. A signal that is already set runs the
@@ -49,7 +46,7 @@ public:
     ~SignalRegistration() { Reset(); }
 
     void Reset();
-    bool IsRegistered() const { return callback_ && callback_->linked; }
+    bool IsRegistered() const { return callback_ && callback_->IsLinked(); }
 
 private:
     std::shared_ptr<SignalState> state_;

@@ -124,6 +124,62 @@ TEST_F(RoutineTest, ARoutineThatDisablesItsOwnBehaviourEndsAtItsNextSuspension)
     EXPECT_EQ(trace.size(), 1u);
 }
 
+Task<void> StopsOwnerFromPredicate(TestBehaviour* owner, int* destroyed, std::vector<std::string>* trace)
+{
+    Probe local(destroyed);
+    co_await WaitUntil([owner, trace] {
+        if (Time::FrameCount() < 2)
+            return false;
+        trace->push_back("predicate disables its owner");
+        owner->SetEnabled(false);
+        return true;
+    });
+    trace->push_back("resumed after the stop");
+    co_await NextFrame();
+    trace->push_back("never");
+}
+
+// The predicate runs while its frame is suspended; the stop it causes must wait until the test is
+// over (the frame holds the predicate), and then the frame goes without any further resumption
+// beyond the current step.
+TEST_F(RoutineTest, APredicateThatStopsItsOwnRoutineIsSafe)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    int destroyed = 0;
+    Routine routine = StartRoutine(*owner, StopsOwnerFromPredicate(owner.Get(), &destroyed, &trace));
+    Tick(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"predicate disables its owner", "resumed after the stop"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(routine.IsRunning());
+}
+
+Task<void> StopsOther(Routine* other, std::vector<std::string>* trace)
+{
+    co_await NextFrame();
+    trace->push_back("first stops second");
+    other->Stop();
+}
+
+Task<void> Second(int* destroyed, std::vector<std::string>* trace)
+{
+    Probe local(destroyed);
+    co_await NextFrame();
+    trace->push_back("second resumed");
+}
+
+TEST_F(RoutineTest, ARoutineStoppedByAnotherInTheSamePassDoesNotResume)
+{
+    Ref<TestBehaviour> owner = MakeBehaviour();
+    int destroyed = 0;
+    Routine second;
+    Routine first = StartRoutine(*owner, StopsOther(&second, &trace));
+    second = StartRoutine(*owner, Second(&destroyed, &trace));
+    Tick(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first stops second"}));
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Tasks().WaitingCount(), 0u);
+}
+
 Task<void> Records(std::vector<std::string>* trace)
 {
     trace->push_back("ran");

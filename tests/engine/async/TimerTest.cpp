@@ -149,6 +149,19 @@ TEST_F(TimerTest, TheCallbackMayStopRestartOrDestroyItsOwnTimer)
     EXPECT_EQ(stops, 1);
 }
 
+TEST_F(TimerTest, AThrowingCallbackIsLoggedAndTheOtherTimersAndLaterFramesGoOn)
+{
+    int fired = 0;
+    Timer failing(0.25f, [] { throw std::runtime_error("timer callback broke"); });
+    Timer other(0.25f, [&] { ++fired; });
+    failing.Start();
+    other.Start();
+    Tick(3);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(log.OfType(LogType::Exception).size(), 3u);
+    EXPECT_TRUE(failing.IsRunning());
+}
+
 class Listener : public Behaviour {
 public:
     int* calls = nullptr;
