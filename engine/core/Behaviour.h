@@ -4,8 +4,8 @@
 //   first becomes active (disabled components included);
 // - OnEnable after Awake while enabled, and again at every re-activation or re-enable;
 // - OnDisable at every deactivation or disable, and before destruction;
-// - Start once, in the Start phase of the frame after the component was first enabled, before its
-//   first Update (only while enabled);
+// - Start once, in the first Start phase after the component was enabled (one enabled during a
+//   frame starts in the next frame), before its first Update, and only while enabled;
 // - Update / LateUpdate / OnGUI each frame while started and enabled;
 // - OnDestroy at destruction, only when Awake ran.
 // Objects outside every scene (templates) get no hook. An exception thrown by a hook is logged and
@@ -56,5 +56,3 @@ private:
 };
 
 }  // namespace engine
-
-#include "engine/core/GameObject.h"
