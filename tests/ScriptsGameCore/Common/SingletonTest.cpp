@@ -1,0 +1,432 @@
+#include "ScriptsGameCore/Common/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/async/Routine.h"
+#include "engine/async/Task.h"
+#include "engine/content/MemoryAssets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+
+// Managers of the tests live in GameCore, as the real ones do, so their names read like them.
+namespace GameCore {
+
+// Counts its hooks in statics: a test case runs in a process of its own.
+class PlainManager : public Singleton<PlainManager> {
+public:
+    static inline int initializeCalls = 0;
+    static inline int awakeCalls = 0;
+
+protected:
+    bool Initialize() override
+    {
+        ++initializeCalls;
+        return true;
+    }
+    void OnAwake() override { ++awakeCalls; }
+};
+
+// Ready only when told, as a manager that finishes its start-up later does.
+class LateManager : public Singleton<LateManager> {
+public:
+    void BecomeReady() { SetIsInstanceReady(true); }
+
+protected:
+    bool Initialize() override { return false; }
+};
+
+class PrefabManager : public Singleton<PrefabManager> {
+public:
+    static inline int initializeCalls = 0;
+    int authored = 0;
+
+    static void RegisterFields(engine::FieldTable<PrefabManager>& table)
+    {
+        table.Inherit<Singleton<PrefabManager>>();
+        table.Field("authored", &PrefabManager::authored);
+    }
+
+protected:
+    bool Initialize() override
+    {
+        ++initializeCalls;
+        return true;
+    }
+};
+
+// Declares a creation hook of its own, which replaces the base's registration at creation.
+class OwnAwakeManager : public Singleton<OwnAwakeManager> {
+public:
+    static inline int initializeCalls = 0;
+
+protected:
+    bool Initialize() override
+    {
+        ++initializeCalls;
+        return true;
+    }
+
+private:
+    void Awake() override {}
+};
+
+class MissingPrefabManager : public Singleton<MissingPrefabManager> {};
+class EmptyPrefabManager : public Singleton<EmptyPrefabManager> {};
+
+// Owns the routines that wait for a manager.
+class Waiter : public engine::Behaviour {
+public:
+    bool done = false;
+};
+
+}  // namespace GameCore
+
+GC_SINGLETON_PREFAB(GameCore::PrefabManager, "Test/prefab_manager.prefab");
+GC_SINGLETON_PREFAB(GameCore::MissingPrefabManager, "Test/missing.prefab");
+GC_SINGLETON_PREFAB(GameCore::EmptyPrefabManager, "Test/empty.prefab");
+
+namespace GameCore::test {
+namespace {
+
+using engine::LogType;
+
+class SingletonTest : public ::testing::Test {
+protected:
+    SingletonTest() : engine_(MakeOptions()) {}
+
+    engine::EngineOptions MakeOptions()
+    {
+        engine::EngineOptions options;
+        options.persistentDataPath = dir_ / "persistent";
+        options.streamingAssetsPath = dir_ / "streaming";
+        options.dataPath = dir_ / "data";
+        options.echoLog = false;
+        return options;
+    }
+
+    // Registers the template of PrefabManager (authored = 5) and of EmptyPrefabManager (no manager).
+    void RegisterTemplates()
+    {
+        assets_ = engine::content::MemoryAssets::Create();
+        engine::Ref<engine::GameObject> root = engine::GameObject::CreateTemplate("PrefabManagerTemplate");
+        root->AddComponent<PrefabManager>()->authored = 5;
+        assets_->AddTemplate("Test/prefab_manager.prefab", root);
+        assets_->AddTemplate("Test/empty.prefab", engine::GameObject::CreateTemplate("EmptyTemplate"));
+    }
+
+    bool Logged(LogType type, const std::string& message) const
+    {
+        return std::any_of(log_.entries.begin(), log_.entries.end(),
+                           [&](const LogEntry& e) { return e.type == type && e.message == message; });
+    }
+    int CountLogged(const std::string& message) const
+    {
+        return static_cast<int>(std::count_if(log_.entries.begin(), log_.entries.end(),
+                                              [&](const LogEntry& e) { return e.message == message; }));
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) engine_.Tick(0.02f);
+    }
+
+    TempDir dir_;
+    LogRecorder log_;
+    engine::Engine engine_;
+    std::shared_ptr<engine::content::MemoryAssets> assets_;
+};
+
+engine::Task<void> WaitForLate(engine::Ref<Waiter> waiter)
+{
+    co_await LateManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+engine::Task<void> WaitForPrefab(engine::Ref<Waiter> waiter)
+{
+    co_await PrefabManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+engine::Task<void> WaitForOwnAwake(engine::Ref<Waiter> waiter)
+{
+    co_await OwnAwakeManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+engine::Task<void> WaitForPlain(engine::Ref<Waiter> waiter)
+{
+    co_await PlainManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+TEST_F(SingletonTest, FirstInstanceCreatesAPersistentInitializedObject)
+{
+    engine::Ref<PlainManager> first = PlainManager::Instance();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->GetGameObject()->GetName(), "[Singleton]GameCore.PlainManager");
+    EXPECT_TRUE(Logged(LogType::Log,
+                       "[Singleton<GameCore.PlainManager>] An instance is needed in the scene and no existing instances "
+                       "were found, so a new instance will be created."));
+    EXPECT_TRUE(Logged(LogType::Log, "[Singleton<GameCore.PlainManager>] Awake."));
+    EXPECT_EQ(PlainManager::initializeCalls, 1);
+    EXPECT_EQ(PlainManager::awakeCalls, 1);
+    EXPECT_TRUE(PlainManager::IsInstanceReady());
+    EXPECT_TRUE(PlainManager::IsValid());
+
+    const std::size_t messages = log_.entries.size();
+    EXPECT_EQ(PlainManager::Instance(), first);
+    EXPECT_EQ(log_.entries.size(), messages);
+    EXPECT_EQ(PlainManager::initializeCalls, 1);
+
+    engine_.Scenes().LoadScene("Next");
+    Frames(1);
+    EXPECT_EQ(PlainManager::Instance(), first) << "the manager survives scene loads";
+}
+
+TEST_F(SingletonTest, InstanceFindsAComponentAlreadyInTheScene)
+{
+    engine::Ref<engine::GameObject> object = engine::GameObject::Create("Placed");
+    engine::Ref<PlainManager> placed = object->AddComponent<PlainManager>();
+    EXPECT_EQ(PlainManager::Instance(), placed);
+    EXPECT_EQ(PlainManager::initializeCalls, 1) << "the creation hook initialised it; Instance does not again";
+    EXPECT_EQ(CountLogged("[Singleton<GameCore.PlainManager>] An instance is needed in the scene and no existing "
+                          "instances were found, so a new instance will be created."),
+              0);
+}
+
+TEST_F(SingletonTest, TryGetInstanceNeverCreates)
+{
+    EXPECT_FALSE(PlainManager::TryGetInstance(true));
+    EXPECT_EQ(engine::FindObjectsOfType<PlainManager>().size(), 0u);
+
+    // A component whose own creation hook registered it, then lost the registration to a duplicate's
+    // destruction: only a search finds it again.
+    engine::Ref<PlainManager> a = engine::GameObject::Create("A")->AddComponent<PlainManager>();
+    engine::Ref<PlainManager> b = engine::GameObject::Create("B")->AddComponent<PlainManager>();
+    Frames(1);  // a is destroyed at the end of the frame and clears the registration
+    ASSERT_FALSE(a);
+    ASSERT_TRUE(b);
+    EXPECT_FALSE(PlainManager::TryGetInstance(false));
+    EXPECT_EQ(PlainManager::TryGetInstance(true), b);
+    EXPECT_EQ(PlainManager::TryGetInstance(false), b);
+}
+
+TEST_F(SingletonTest, ADuplicateReplacesTheRegisteredComponent)
+{
+    engine::Ref<PlainManager> older = PlainManager::Instance();
+    engine::Ref<PlainManager> newer = engine::GameObject::Create("Second")->AddComponent<PlainManager>();
+    EXPECT_TRUE(Logged(LogType::Warning,
+                       "[Singleton<GameCore.PlainManager>] There should never be more than one Singleton of type "
+                       "GameCore.PlainManager in the scene. The previous one will be destroied."));
+    EXPECT_TRUE(older) << "destruction waits for the end of the frame";
+    EXPECT_EQ(PlainManager::initializeCalls, 1) << "the replacement is not initialised by its creation hook";
+
+    Frames(1);
+    EXPECT_FALSE(older);
+    EXPECT_TRUE(Logged(LogType::Log, "[Singleton<GameCore.PlainManager>] OnDestroy."));
+    EXPECT_FALSE(PlainManager::IsInstanceReady()) << "the older one's destruction clears the registration";
+
+    EXPECT_EQ(PlainManager::Instance(), newer);
+    EXPECT_EQ(PlainManager::initializeCalls, 2);
+    EXPECT_TRUE(PlainManager::IsInstanceReady());
+}
+
+TEST_F(SingletonTest, ExtrasFoundInTheSceneAreDestroyedAndReadinessSurvivesTheReRegistration)
+{
+    // A manager with a creation hook of its own is not registered at creation, so several can sit in
+    // the scene until the first Instance finds them.
+    engine::Ref<OwnAwakeManager> first = engine::GameObject::Create("First")->AddComponent<OwnAwakeManager>();
+    engine::Ref<OwnAwakeManager> extra = engine::GameObject::Create("Extra")->AddComponent<OwnAwakeManager>();
+    EXPECT_FALSE(OwnAwakeManager::TryGetInstance(false));
+
+    EXPECT_EQ(OwnAwakeManager::Instance(), first);
+    EXPECT_TRUE(Logged(LogType::Warning,
+                       "[Singleton<GameCore.OwnAwakeManager>] There should never be more than one Singleton of type "
+                       "GameCore.OwnAwakeManager in the scene, but 2 were found. The first instance found will be "
+                       "used, and all others will be destroyed."));
+    EXPECT_EQ(OwnAwakeManager::initializeCalls, 1);
+    EXPECT_TRUE(OwnAwakeManager::IsInstanceReady());
+
+    // The extra's destruction, at the end of the frame, clears the registration of the first.
+    Frames(1);
+    EXPECT_FALSE(extra);
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(OwnAwakeManager::IsInstanceReady());
+
+    // Found and registered again, the first does not initialise twice but reports its readiness, so
+    // a routine waiting for it is not left waiting.
+    EXPECT_EQ(OwnAwakeManager::Instance(), first);
+    EXPECT_EQ(OwnAwakeManager::initializeCalls, 1);
+    EXPECT_TRUE(OwnAwakeManager::IsInstanceReady());
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForOwnAwake(waiter));
+    EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(SingletonTest, QuittingTurnsEveryTypeOff)
+{
+    engine::Ref<PlainManager> plain = PlainManager::Instance();
+    engine_.Quit();
+    EXPECT_TRUE(Singleton<>::Quitting());
+    EXPECT_TRUE(Logged(LogType::Log, "[PlainManager] OnApplicationQuit."));
+    EXPECT_FALSE(PlainManager::Instance());
+    EXPECT_FALSE(PlainManager::TryGetInstance(true));
+    EXPECT_FALSE(PlainManager::IsValid());
+    EXPECT_FALSE(LateManager::Instance()) << "the flag is one for the whole process";
+    EXPECT_FALSE(LateManager::TryGetInstance(true));
+}
+
+TEST_F(SingletonTest, AManagerReadyLaterKeepsItsWaitersWaiting)
+{
+    engine::Ref<LateManager> late = LateManager::Instance();
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(LateManager::IsInstanceReady());
+
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForLate(waiter));
+    Frames(5);
+    EXPECT_FALSE(waiter->done);
+
+    late->BecomeReady();
+    Frames(2);
+    EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(SingletonTest, WaitingOnAReadyInstanceEndsWithoutYielding)
+{
+    PlainManager::Instance();
+    // Awaited from a routine started now, it completes before any frame runs.
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForPlain(waiter));
+    EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(SingletonTest, CreateInstanceAsyncWithoutTemplateIsImmediate)
+{
+    PlainManager::CreateInstanceAsync();
+    EXPECT_TRUE(PlainManager::IsValid());
+    EXPECT_TRUE(PlainManager::IsInstanceReady());
+    EXPECT_EQ(PlainManager::initializeCalls, 1);
+
+    PlainManager::CreateInstanceAsync();
+    EXPECT_TRUE(Logged(LogType::Warning, "[Singleton<GameCore.PlainManager>] Instance already exists."));
+    EXPECT_EQ(engine::FindObjectsOfType<PlainManager>().size(), 1u);
+}
+
+TEST_F(SingletonTest, CreateInstanceAsyncFromATemplate)
+{
+    RegisterTemplates();
+    PrefabManager::CreateInstanceAsync();
+    EXPECT_TRUE(Logged(LogType::Log, "[Singleton<GameCore.PrefabManager>] Load from prefab: Test/prefab_manager.prefab"));
+    EXPECT_FALSE(PrefabManager::IsValid()) << "the load completes in a later frame";
+
+    PrefabManager::CreateInstanceAsync();
+    EXPECT_TRUE(Logged(LogType::Warning, "[Singleton<GameCore.PrefabManager>] Instance is being created."));
+
+    EXPECT_FALSE(PrefabManager::Instance());
+    EXPECT_TRUE(Logged(LogType::Error, "[Singleton<GameCore.PrefabManager>] An instance is creating by calling "
+                                       "CreateInstanceAsync but not finished yet."));
+
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForPrefab(waiter));
+    Frames(3);
+    EXPECT_TRUE(waiter->done);
+    engine::Ref<PrefabManager> instance = PrefabManager::Instance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->GetGameObject()->GetName(), "[Singleton]GameCore.PrefabManager");
+    EXPECT_EQ(instance->authored, 5) << "the copy carries the template's fields";
+    EXPECT_EQ(PrefabManager::initializeCalls, 1);
+    EXPECT_EQ(assets_->ProvideCount("Test/prefab_manager.prefab"), 1);
+
+    // The template stays loaded while the instance lives and is released with it.
+    EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 0);
+    engine::Object::Destroy(instance->GetGameObject().Get());
+    Frames(1);
+    EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
+}
+
+TEST_F(SingletonTest, InstanceLoadsTheTemplateSynchronously)
+{
+    RegisterTemplates();
+    engine::Ref<PrefabManager> instance = PrefabManager::Instance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->authored, 5);
+    EXPECT_EQ(instance->GetGameObject()->GetName(), "[Singleton]GameCore.PrefabManager");
+    EXPECT_TRUE(PrefabManager::IsInstanceReady());
+    EXPECT_EQ(PrefabManager::initializeCalls, 1);
+}
+
+TEST_F(SingletonTest, AFailedTemplateLoadGivesABareInstance)
+{
+    RegisterTemplates();
+    MissingPrefabManager::CreateInstanceAsync();
+    Frames(2);
+    engine::Ref<MissingPrefabManager> instance = MissingPrefabManager::TryGetInstance(false);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->GetGameObject()->GetName(), "[Singleton]GameCore.MissingPrefabManager");
+    EXPECT_TRUE(MissingPrefabManager::IsInstanceReady());
+    const auto errors = log_.OfType(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message.rfind("[Singleton<GameCore.MissingPrefabManager>] Failed to load prefab: ", 0), 0u)
+        << errors[0].message;
+}
+
+TEST_F(SingletonTest, ATemplateWithoutTheManagerGivesAClearErrorAndABareInstance)
+{
+    RegisterTemplates();
+    for (bool async : {true, false}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        if (async) {
+            EmptyPrefabManager::CreateInstanceAsync();
+            Frames(2);
+        }
+        engine::Ref<EmptyPrefabManager> instance = EmptyPrefabManager::Instance();
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(instance->GetGameObject()->GetName(), "[Singleton]GameCore.EmptyPrefabManager");
+        EXPECT_EQ(instance->GetGameObject()->GetTransform().ChildCount(), 0);
+        const auto errors = log_.OfType(LogType::Error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.back().message.find("has no GameCore.EmptyPrefabManager component"), std::string::npos);
+        Frames(1);
+        EXPECT_EQ(engine::GameObject::Find("EmptyTemplate(Clone)"), nullptr) << "the copy without the manager is gone";
+        engine::Object::Destroy(instance->GetGameObject().Get());
+        Frames(1);
+    }
+}
+
+TEST_F(SingletonTest, ACompletionAfterAnInstanceAppearedIsDropped)
+{
+    RegisterTemplates();
+    PrefabManager::CreateInstanceAsync();
+    engine::GameObject::Create("Placed")->AddComponent<PrefabManager>();  // an instance appears meanwhile
+    Frames(3);
+    EXPECT_TRUE(Logged(LogType::Warning,
+                       "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because instance "
+                       "already exists."));
+    EXPECT_EQ(engine::FindObjectsOfType<PrefabManager>().size(), 1u);
+    EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
+}
+
+TEST_F(SingletonTest, ACompletionAfterQuittingIsDropped)
+{
+    RegisterTemplates();
+    PrefabManager::CreateInstanceAsync();
+    PlainManager::Instance();
+    engine_.Quit();
+    Frames(3);
+    EXPECT_TRUE(Logged(LogType::Warning,
+                       "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because the "
+                       "application is quitting."));
+    EXPECT_EQ(engine::FindObjectsOfType<PrefabManager>().size(), 0u);
+    EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
+}
+
+}  // namespace
+}  // namespace GameCore::test
