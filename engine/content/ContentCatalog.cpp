@@ -37,9 +37,13 @@ struct CatalogStorage {
 class CatalogReader {
 public:
     CatalogReader(std::string_view sourceName, const ContentCatalog::TokenExpander& expand, std::size_t inputSize)
-        : source_(sourceName), expand_(expand), storage_(std::make_shared<CatalogStorage>())
+        : source_(sourceName),
+          expand_(expand),
+          storage_(std::make_shared<CatalogStorage>()),
+          map_(std::make_shared<ResourceLocationMap>(std::string(sourceName)))
     {
         storage_->arena.reserve(inputSize + 1);
+        map_->KeepAlive(storage_);
     }
 
     std::shared_ptr<ResourceLocationMap> Read(simdjson::padded_string_view json)
@@ -72,21 +76,18 @@ public:
             } else if (name == "bundles") {
                 ReadBundles(value.get_array());
             } else if (name == "assets") {
-                ReadAssets(value.get_array());
+                const dom::array assets = value.get_array();
+                map_->Reserve(assets.size() + bundles_.size());
+                ReadAssets(assets);
             }
         }
         if (!sawFormat) {
             Fail("it is not a content catalog (no \"format\" member)");
         }
-        if (locatorId_.empty()) {
-            locatorId_ = std::string(source_);
+        if (!locatorId_.empty()) {
+            map_->SetLocatorId(std::move(locatorId_));
         }
-        auto map = std::make_shared<ResourceLocationMap>(locatorId_, pending_.size());
-        for (const auto& [key, location] : pending_) {
-            map->AddBorrowed(key, location);
-        }
-        map->KeepAlive(storage_);
-        return map;
+        return std::move(map_);
     }
 
     [[noreturn]] void Fail(const std::string& what) const
@@ -156,12 +157,23 @@ private:
                 std::string(bundleName.empty() ? key : bundleName), std::string(hash),
                 static_cast<std::uint32_t>(crc), size));
             bundles_.push_back(location);
-            pending_.emplace_back(key, std::move(location));
+            map_->AddBorrowed(key, std::move(location));
         }
-        singleDeps_.assign(bundles_.size(), nullptr);
+        singleDeps_.assign(bundles_.size(), Dependencies{});
     }
 
-    std::shared_ptr<const LocationList> DependenciesFor(const std::vector<std::uint32_t>& indices)
+    struct Dependencies {
+        std::shared_ptr<const LocationList> list;
+        std::size_t hash = 0;
+    };
+
+    static Dependencies MakeDependencies(LocationList list)
+    {
+        const std::size_t hash = ResourceLocation::DependencyHash(list);
+        return {std::make_shared<const LocationList>(std::move(list)), hash};
+    }
+
+    const Dependencies& DependenciesFor(const std::vector<std::uint32_t>& indices)
     {
         for (const auto index : indices) {
             if (index >= bundles_.size()) {
@@ -170,18 +182,18 @@ private:
         }
         if (indices.size() == 1) {
             auto& slot = singleDeps_[indices[0]];
-            if (!slot) {
-                slot = std::make_shared<const LocationList>(LocationList{bundles_[indices[0]]});
+            if (!slot.list) {
+                slot = MakeDependencies(LocationList{bundles_[indices[0]]});
             }
             return slot;
         }
         auto& slot = multiDeps_[indices];
-        if (!slot) {
+        if (!slot.list) {
             LocationList list;
             for (const auto index : indices) {
                 list.push_back(bundles_[index]);
             }
-            slot = std::make_shared<const LocationList>(std::move(list));
+            slot = MakeDependencies(std::move(list));
         }
         return slot;
     }
@@ -221,12 +233,13 @@ private:
             auto location = std::make_shared<ResourceLocation>(storage_, keys.front(), internalId, Provider(provider),
                                                                Type(type));
             if (!bundleIndices.empty()) {
-                location->SetDependencies(DependenciesFor(bundleIndices));
+                const Dependencies& deps = DependenciesFor(bundleIndices);
+                location->SetDependencies(deps.list, deps.hash);
             }
-            ResourceLocationPtr shared = std::move(location);
-            for (const auto key : keys) {
-                pending_.emplace_back(key, shared);
+            for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
+                map_->AddBorrowed(keys[k], location);
             }
+            map_->AddBorrowed(keys.back(), std::move(location));
             ++assetCount_;
         }
     }
@@ -238,9 +251,9 @@ private:
     std::vector<std::string_view> providers_;
     std::vector<ResourceType> types_;
     LocationList bundles_;
-    std::vector<std::shared_ptr<const LocationList>> singleDeps_;
-    std::map<std::vector<std::uint32_t>, std::shared_ptr<const LocationList>> multiDeps_;
-    std::vector<std::pair<std::string_view, ResourceLocationPtr>> pending_;
+    std::vector<Dependencies> singleDeps_;
+    std::map<std::vector<std::uint32_t>, Dependencies> multiDeps_;
+    std::shared_ptr<ResourceLocationMap> map_;
     bool assetsSeen_ = false;
     std::size_t assetCount_ = 0;
 };

@@ -42,17 +42,20 @@ const LocationList& ResourceLocation::Dependencies() const
     return dependencies_ ? *dependencies_ : none;
 }
 
+std::size_t ResourceLocation::DependencyHash(const LocationList& dependencies)
+{
+    std::size_t hash = 0;
+    for (const auto& dep : dependencies) {
+        const std::size_t h = dep ? std::hash<std::string_view>{}(dep->InternalId()) : 0;
+        hash = hash * 31 + h;
+    }
+    return hash;
+}
+
 void ResourceLocation::SetDependencies(std::shared_ptr<const LocationList> dependencies)
 {
-    dependencies_ = std::move(dependencies);
-    dependencyHash_ = 0;
-    if (!dependencies_) {
-        return;
-    }
-    for (const auto& dep : *dependencies_) {
-        const std::size_t h = dep ? std::hash<std::string_view>{}(dep->InternalId()) : 0;
-        dependencyHash_ = dependencyHash_ * 31 + h;
-    }
+    const std::size_t hash = dependencies ? DependencyHash(*dependencies) : 0;
+    SetDependencies(std::move(dependencies), hash);
 }
 
 ResourceLocationPtr MakeLocation(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,

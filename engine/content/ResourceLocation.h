@@ -64,6 +64,13 @@ public:
     // Building; only before the location is shared. One list is shared by every asset that
     // lives in the same bundles.
     void SetDependencies(std::shared_ptr<const LocationList> dependencies);
+    // The same with the list's DependencyHash computed once by the caller.
+    void SetDependencies(std::shared_ptr<const LocationList> dependencies, std::size_t hash)
+    {
+        dependencies_ = std::move(dependencies);
+        dependencyHash_ = hash;
+    }
+    static std::size_t DependencyHash(const LocationList& dependencies);
     void SetData(std::shared_ptr<const LocationData> data) { data_ = std::move(data); }
 
 private:

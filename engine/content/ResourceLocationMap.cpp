@@ -31,14 +31,19 @@ bool ResourceLocationMap::Locate(std::string_view key, const ResourceType& type,
 
 ResourceLocationMap::Slot& ResourceLocationMap::SlotFor(std::string_view key, bool borrowed)
 {
-    auto it = slots_.find(key);
+    if (borrowed) {
+        // One hash lookup: loading a large catalog spends its time here.
+        const auto [it, added] = slots_.try_emplace(key);
+        if (added) {
+            keys_.push_back(key);
+        }
+        return it->second;
+    }
+    const auto it = slots_.find(key);
     if (it != slots_.end()) {
         return it->second;
     }
-    std::string_view stored = key;
-    if (!borrowed) {
-        stored = ownedKeys_.emplace_back(key);
-    }
+    const std::string_view stored = ownedKeys_.emplace_back(key);
     keys_.push_back(stored);
     return slots_.emplace(stored, Slot{}).first->second;
 }

@@ -23,12 +23,18 @@ public:
     explicit ResourceLocationMap(std::string locatorId, std::size_t expectedKeys = 0);
 
     const std::string& LocatorId() const override { return locatorId_; }
+    void SetLocatorId(std::string locatorId) { locatorId_ = std::move(locatorId); }
     bool Locate(std::string_view key, const ResourceType& type, LocationList& out) const override;
 
     // Files `location` under `key` after the locations already there.
     void Add(std::string_view key, ResourceLocationPtr location);
     void Add(std::string_view key, const LocationList& locations);
     void AddBorrowed(std::string_view key, ResourceLocationPtr location);
+    void Reserve(std::size_t keys)
+    {
+        slots_.reserve(keys);
+        keys_.reserve(keys);
+    }
     // Storage that borrowed keys and locations live in; held as long as the map.
     void KeepAlive(std::shared_ptr<const void> storage) { keepAlive_.push_back(std::move(storage)); }
 

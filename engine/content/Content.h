@@ -1,0 +1,95 @@
+#pragma once
+// The content system's front: initialisation from settings.json, catalogs, locators, loading
+// by address, label or location, instantiation, release and the internal-id transform. All
+// calls run on the main thread of the current engine and never block, except the handles'
+// WaitForCompletion.
+//
+// Addresses and labels are both keys; a key with no location of the requested type gives a
+// failed handle whose OperationException is an InvalidKeyException (nothing is thrown).
+// Every handle these calls return holds one reference: give it back with Release.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/content/AsyncOperationHandle.h"
+#include "engine/content/ConfigAsset.h"
+#include "engine/content/ContentSettings.h"
+#include "engine/content/IResourceLocator.h"
+#include "engine/content/ResourceManager.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeName.h"
+
+namespace engine::content {
+
+// The type a load of T asks for: any type for the object bases (Object, ConfigAsset), else T's
+// qualified type name.
+template <class T>
+ResourceType ResourceTypeOf()
+{
+    if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, ConfigAsset>) {
+        return ResourceType();
+    } else {
+        return ResourceType(TypeName<T>());
+    }
+}
+
+class Content {
+public:
+    Content() = delete;
+
+    // Reads RuntimePath()/settings.json and loads the main catalog it names (the cached catalog
+    // in persistent data when one is there and matches its hash, else the package's). Runs
+    // once per engine; later calls return the same operation (with another reference).
+    static AsyncOperationHandle<std::shared_ptr<IResourceLocator>> InitializeAsync();
+    // Loads a catalog file (and its ".hash") and adds its locator.
+    static AsyncOperationHandle<std::shared_ptr<IResourceLocator>> LoadContentCatalogAsync(std::string path);
+
+    static const std::vector<std::shared_ptr<IResourceLocator>>& ResourceLocators();
+    static void AddResourceLocator(std::shared_ptr<IResourceLocator> locator);
+    static void RemoveResourceLocator(const std::shared_ptr<IResourceLocator>& locator);
+    static void ClearResourceLocators();
+
+    // The locations under `key` (an address or a label) that `type` admits, from all locators.
+    static AsyncOperationHandle<LocationList> LoadResourceLocationsAsync(std::string_view key,
+                                                                         const ResourceType& type = {});
+
+    template <class T>
+    static AsyncOperationHandle<T> LoadAssetAsync(std::string_view key)
+    {
+        return LoadAssetByKey(key, ResourceTypeOf<T>()).template Convert<T>();
+    }
+    template <class T>
+    static AsyncOperationHandle<T> LoadAssetAsync(const ResourceLocationPtr& location)
+    {
+        return LoadAssetByLocation(location, ResourceTypeOf<T>()).template Convert<T>();
+    }
+    static AsyncOperationHandle<> LoadAssetByKey(std::string_view key, const ResourceType& type);
+    static AsyncOperationHandle<> LoadAssetByLocation(const ResourceLocationPtr& location, const ResourceType& type);
+
+    // Loads the template at `key` and instantiates it (under `parent`, or in the active scene).
+    // Releasing the handle (or ReleaseInstance) destroys the instance and releases the template.
+    static AsyncOperationHandle<GameObject> InstantiateAsync(std::string_view key, Transform* parent = nullptr);
+    static AsyncOperationHandle<GameObject> InstantiateAsync(const ResourceLocationPtr& location,
+                                                             Transform* parent = nullptr);
+    // False when `instance` was not made by InstantiateAsync.
+    static bool ReleaseInstance(const Ref<GameObject>& instance);
+
+    // Loads the scene document at `key` and makes it the active scene (as SceneManager::LoadScene).
+    static AsyncOperationHandle<SceneAsset> LoadSceneAsync(std::string_view key);
+
+    static void Release(const AsyncOperationHandle<>& handle);
+
+    static void SetInternalIdTransform(InternalIdTransform transform);
+    static const InternalIdTransform& GetInternalIdTransform();
+
+    static ResourceManager& GetResourceManager();
+    // The package's content folder: Application::StreamingAssetsPath() + "/content".
+    static std::string RuntimePath();
+    // The settings read by InitializeAsync, or nullptr before it has read them.
+    static const ContentSettings* Settings();
+};
+
+}  // namespace engine::content

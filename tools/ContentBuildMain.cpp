@@ -1,0 +1,42 @@
+// content_build <description.json> --package <folder> [--server <folder>]
+// Builds the package and server folders of a content description (see ContentBuilder.h).
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "tools/ContentBuilder.h"
+
+int main(int argc, char** argv)
+{
+    std::string description;
+    tools::BuildOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--package" && i + 1 < argc) {
+            options.packageDir = argv[++i];
+        } else if (arg == "--server" && i + 1 < argc) {
+            options.serverDir = argv[++i];
+        } else if (description.empty() && !arg.starts_with("--")) {
+            description = arg;
+        } else {
+            std::fprintf(stderr, "content_build: unexpected argument \"%s\"\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (description.empty() || options.packageDir.empty()) {
+        std::fprintf(stderr, "usage: content_build <description.json> --package <folder> [--server <folder>]\n");
+        return 2;
+    }
+    try {
+        const auto result = tools::ContentBuilder::Build(tools::ContentDescription::Load(description), options);
+        std::printf("content_build: %zu assets in %zu bundles\n", result.assetCount, result.bundles.size());
+        for (const auto& bundle : result.bundles) {
+            std::printf("  %s %s (%lld bytes)\n", bundle.remote ? "remote " : "shipped", bundle.path.string().c_str(),
+                        static_cast<long long>(bundle.size));
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "content_build: %s\n", error.what());
+        return 1;
+    }
+}
