@@ -21,7 +21,7 @@ namespace dom = simdjson::dom;
 
 namespace {
 
-// The texts a loaded catalog's locations point into; every location holds it.
+// The texts a loaded catalog's locations point into.
 struct CatalogStorage {
     std::string arena;  // reserved to the input size up front, so views into it stay valid
     std::deque<std::string> expanded;  // internal ids after token expansion (can outgrow the input)
@@ -33,6 +33,18 @@ struct CatalogStorage {
         return std::string_view(arena.data() + at, text.size());
     }
 };
+
+// The locations of a catalog live in two blocks, each a single allocation handed out through
+// aliasing pointers: bundles first, then assets, whose dependency lists point into the bundle
+// block (so the asset block keeps the bundle block alive, never the other way round).
+struct LocationBlock {
+    std::shared_ptr<const CatalogStorage> texts;
+    std::shared_ptr<const LocationBlock> bundles;
+    std::vector<ResourceLocation> locations;
+};
+
+// simdjson saturates array counts at this value; past it the count is not exact.
+constexpr std::size_t kMaxCountedEntries = 0xFFFFFF;
 
 class CatalogReader {
 public:
@@ -114,9 +126,12 @@ private:
 
     void ReadBundles(dom::array array)
     {
-        if (assetsSeen_) {
-            Fail("\"bundles\" must come before \"assets\"");
+        if (assetsSeen_ || bundleBlock_) {
+            Fail("\"bundles\" must come once, before \"assets\"");
         }
+        auto block = std::make_shared<LocationBlock>();
+        block->texts = storage_;
+        ReserveExactly(block->locations, array.size());
         for (auto item : array) {
             std::string_view key, internalId, bundleName, hash;
             std::uint64_t provider = UINT64_MAX;
@@ -151,15 +166,25 @@ private:
             if (crc > UINT32_MAX || size < 0) {
                 Fail("bundle \"" + std::string(key) + "\" has an invalid CRC or size");
             }
-            auto location = std::make_shared<ResourceLocation>(storage_, key, internalId, Provider(provider),
-                                                               ResourceType::AssetBundle());
-            location->SetData(std::make_shared<AssetBundleRequestOptions>(
+            ResourceLocation& location = block->locations.emplace_back(nullptr, key, internalId, Provider(provider),
+                                                                        ResourceType::AssetBundle());
+            location.SetData(std::make_shared<AssetBundleRequestOptions>(
                 std::string(bundleName.empty() ? key : bundleName), std::string(hash),
                 static_cast<std::uint32_t>(crc), size));
-            bundles_.push_back(location);
-            map_->AddBorrowed(key, std::move(location));
+            ResourceLocationPtr shared(block, &location);
+            bundles_.push_back(shared);
+            map_->AddBorrowed(key, std::move(shared));
         }
         singleDeps_.assign(bundles_.size(), Dependencies{});
+        bundleBlock_ = std::move(block);
+    }
+
+    void ReserveExactly(std::vector<ResourceLocation>& locations, std::size_t count) const
+    {
+        if (count >= kMaxCountedEntries) {
+            Fail("more than " + std::to_string(kMaxCountedEntries - 1) + " entries in one array");
+        }
+        locations.reserve(count);
     }
 
     struct Dependencies {
@@ -200,7 +225,14 @@ private:
 
     void ReadAssets(dom::array array)
     {
+        if (assetsSeen_) {
+            Fail("\"assets\" must come once");
+        }
         assetsSeen_ = true;
+        auto block = std::make_shared<LocationBlock>();
+        block->texts = storage_;
+        block->bundles = bundleBlock_;
+        ReserveExactly(block->locations, array.size());
         std::vector<std::string_view> keys;
         std::vector<std::uint32_t> bundleIndices;
         for (auto item : array) {
@@ -230,16 +262,17 @@ private:
             if (keys.empty() || keys.front().empty()) {
                 Fail("asset " + std::to_string(assetCount_) + " has no address");
             }
-            auto location = std::make_shared<ResourceLocation>(storage_, keys.front(), internalId, Provider(provider),
-                                                               Type(type));
+            ResourceLocation& location =
+                block->locations.emplace_back(nullptr, keys.front(), internalId, Provider(provider), Type(type));
             if (!bundleIndices.empty()) {
                 const Dependencies& deps = DependenciesFor(bundleIndices);
-                location->SetDependencies(deps.list, deps.hash);
+                location.SetDependencies(deps.list, deps.hash);
             }
+            ResourceLocationPtr shared(block, &location);
             for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
-                map_->AddBorrowed(keys[k], location);
+                map_->AddBorrowed(keys[k], shared);
             }
-            map_->AddBorrowed(keys.back(), std::move(location));
+            map_->AddBorrowed(keys.back(), std::move(shared));
             ++assetCount_;
         }
     }
@@ -250,6 +283,7 @@ private:
     std::string locatorId_;
     std::vector<std::string_view> providers_;
     std::vector<ResourceType> types_;
+    std::shared_ptr<const LocationBlock> bundleBlock_;
     LocationList bundles_;
     std::vector<Dependencies> singleDeps_;
     std::map<std::vector<std::uint32_t>, Dependencies> multiDeps_;
