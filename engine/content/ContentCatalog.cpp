@@ -388,6 +388,10 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(std::string_view json
 std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& catalogPath, const TokenExpander& expand)
 {
     const std::string name = catalogPath.generic_string();
+    std::error_code ec;
+    if (!fs::is_regular_file(catalogPath, ec)) {
+        throw CatalogError("Content catalog \"" + name + "\" cannot be read: no such file");
+    }
     std::ifstream in(catalogPath, std::ios::binary | std::ios::ate);
     if (!in) {
         throw CatalogError("Content catalog \"" + name + "\" cannot be read");

@@ -5,6 +5,7 @@
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
+#include "engine/content/IAssetBundleResource.h"
 #include "engine/content/MemoryAssets.h"
 #include "engine/content/ObjectDocument.h"
 #include "engine/content/TextAsset.h"
@@ -67,6 +68,16 @@ Json ProbeObject(const std::string& name, int value, const std::string& icon)
     return {{"name", name},
             {"id", 1},
             {"components", Json::array({{{"type", "test_assets.Probe"}, {"id", 2}, {"fields", {{"value", value}, {"icon", icon}}}}})}};
+}
+
+TEST(ContentTypeNamesTest, WellKnownTypesAreSpelledAsTheEngineNamesThem)
+{
+    EXPECT_EQ(ResourceType::GameObject(), ResourceTypeOf<GameObject>());
+    EXPECT_EQ(ResourceType::TextAsset(), ResourceTypeOf<TextAsset>());
+    EXPECT_EQ(ResourceType::SceneAsset(), ResourceTypeOf<SceneAsset>());
+    EXPECT_EQ(ResourceType::AssetBundle().Name(), TypeName<IAssetBundleResource>());
+    EXPECT_TRUE(ResourceTypeOf<ConfigAsset>().IsAny());
+    EXPECT_EQ(ResourceTypeOf<Preset>().Name(), "test_assets.Preset");
 }
 
 TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
