@@ -115,50 +115,68 @@ private:
     }
 };
 
-class InstantiateOperation final : public AsyncOperationBase {
+// An operation that follows one load: it waits for `load` and then does its own step.
+class FollowUpOperation : public AsyncOperationBase {
 public:
-    InstantiateOperation(AsyncOperationHandle<> load, Transform* parent)
-        : load_(std::move(load)), parent_(parent)
-    {
-    }
-    std::string DebugName() const override { return "Instance(" + load_.DebugName() + ")"; }
+    explicit FollowUpOperation(AsyncOperationHandle<> load) : load_(std::move(load)) {}
     float PercentComplete() const override { return IsDone() ? 1.0f : load_.PercentComplete(); }
     DownloadStatus GetDownloadStatus() const override { return load_.GetDownloadStatus(); }
 
 protected:
+    // Runs once the load is done (successfully or not); completes the operation.
+    virtual void LoadDone() = 0;
+
     void Execute() override
     {
         if (load_.IsDone()) {
-            LoadDone();
+            Step();
             return;
         }
         std::weak_ptr<AsyncOperationBase> weak = shared_from_this();
         load_.Completed([weak](const AsyncOperationHandle<>&) {
             if (auto self = weak.lock()) {
-                static_cast<InstantiateOperation&>(*self).LoadDone();
+                static_cast<FollowUpOperation&>(*self).Step();
             }
         });
     }
     void InvokeWaitForCompletion() override
     {
         load_.WaitForCompletion();
-        LoadDone();
+        Step();
     }
+    void Destroy() override { load_.Release(); }
+
+    AsyncOperationHandle<> load_;
+
+private:
+    void Step()
+    {
+        if (!IsDone() && load_.IsDone()) {
+            LoadDone();
+        }
+    }
+};
+
+class InstantiateOperation final : public FollowUpOperation {
+public:
+    InstantiateOperation(AsyncOperationHandle<> load, Transform* parent)
+        : FollowUpOperation(std::move(load)), parent_(parent)
+    {
+    }
+    std::string DebugName() const override { return "Instance(" + load_.DebugName() + ")"; }
+
+protected:
     void Destroy() override
     {
         if (Object* live = instance_.Get()) {
             Object::Destroy(live);
         }
         System().ForgetInstance(instance_.Identity());
-        load_.Release();
+        FollowUpOperation::Destroy();
     }
 
-private:
-    void LoadDone()
+    void LoadDone() override
     {
-        if (IsDone() || !load_.IsDone()) {
-            return;
-        }
         if (load_.Status() != AsyncOperationStatus::Succeeded) {
             CompleteWithError(std::make_exception_ptr(
                 ContentError("Cannot instantiate " + load_.DebugName() + ": " + load_.Operation()->ExceptionMessage())));
@@ -180,49 +198,28 @@ private:
         Complete(Ref<Object>(instance_), true, nullptr);
     }
 
-    AsyncOperationHandle<> load_;
+private:
     Ref<Transform> parent_;
     Ref<GameObject> instance_;
 };
 
-class SceneOperation final : public AsyncOperationBase {
+class SceneOperation final : public FollowUpOperation {
 public:
-    explicit SceneOperation(AsyncOperationHandle<> load) : load_(std::move(load)) {}
+    using FollowUpOperation::FollowUpOperation;
     std::string DebugName() const override { return "Scene(" + load_.DebugName() + ")"; }
 
 protected:
-    void Execute() override
+    void LoadDone() override
     {
-        if (load_.IsDone()) {
-            LoadDone();
-            return;
-        }
-        std::weak_ptr<AsyncOperationBase> weak = shared_from_this();
-        load_.Completed([weak](const AsyncOperationHandle<>&) {
-            if (auto self = weak.lock()) {
-                static_cast<SceneOperation&>(*self).LoadDone();
-            }
-        });
-    }
-    void InvokeWaitForCompletion() override
-    {
-        load_.WaitForCompletion();
-        LoadDone();
-    }
-    void Destroy() override { load_.Release(); }
-
-private:
-    void LoadDone()
-    {
-        if (IsDone() || !load_.IsDone()) {
-            return;
-        }
         Ref<SceneAsset> scene = load_.Convert<SceneAsset>().Result();
-        if (load_.Status() != AsyncOperationStatus::Succeeded || !scene) {
-            CompleteWithError(std::make_exception_ptr(ContentError(
-                "Cannot load scene " + load_.DebugName() + ": " +
-                (scene ? std::string() : std::string("the asset is not a scene document ")) +
-                load_.Operation()->ExceptionMessage())));
+        if (load_.Status() != AsyncOperationStatus::Succeeded) {
+            CompleteWithError(std::make_exception_ptr(
+                ContentError("Cannot load scene " + load_.DebugName() + ": " + load_.Operation()->ExceptionMessage())));
+            return;
+        }
+        if (!scene) {
+            CompleteWithError(std::make_exception_ptr(
+                ContentError("Cannot load scene " + load_.DebugName() + ": the asset is not a scene document")));
             return;
         }
         engine::json::Json document = scene->Document();
@@ -231,8 +228,6 @@ private:
         });
         Complete(Ref<Object>(scene), true, nullptr);
     }
-
-    AsyncOperationHandle<> load_;
 };
 
 AsyncOperationHandle<> Failed(std::string debugName, std::exception_ptr error)
