@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "engine/content/AssetBundle.h"
 #include "engine/content/AssetReference.h"
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
@@ -136,6 +137,38 @@ TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
 
     for (auto h : {AsyncOperationHandle<>(presetHandle), AsyncOperationHandle<>(asBase), AsyncOperationHandle<>(sceneHandle)}) {
         h.Release();
+    }
+}
+
+TEST_F(ContentAssetsTest, BundleObjectsAreMadeOnceAndUnloadedWithTheBundle)
+{
+    const std::string bytes = AssetBundle::Build(
+        "b", {{"Assets/probe.prefab", AssetKind::Template, "engine.GameObject",
+               engine::json::WriteCompact(ProbeObject("probe", 5, ""))},
+              {"Assets/a.txt", AssetKind::Text, "engine.content.TextAsset", "aaa"},
+              {"Assets/bad.prefab", AssetKind::Template, "engine.GameObject", "{\"components\": 3}"}});
+    for (const bool unloadObjects : {true, false}) {
+        SCOPED_TRACE(unloadObjects ? "unload with objects" : "unload data only");
+        auto bundle = AssetBundle::LoadFromMemory(bytes);
+        ASSERT_TRUE(bundle);
+        Ref<Object> probe = bundle->LoadAsset("Assets/probe.prefab");
+        Ref<Object> text = bundle->LoadAsset("Assets/a.txt");
+        ASSERT_TRUE(probe.Cast<GameObject>());
+        EXPECT_TRUE(probe.Cast<GameObject>()->IsTemplate());
+        EXPECT_EQ(probe.Cast<GameObject>()->GetComponent<Probe>()->value, 5);
+        EXPECT_EQ(bundle->LoadAsset("Assets/probe.prefab"), probe);
+        EXPECT_EQ(text.Cast<TextAsset>()->Text(), "aaa");
+        EXPECT_THROW(bundle->LoadAsset("Assets/bad.prefab"), ContentError);
+        EXPECT_THROW(bundle->LoadAsset("Assets/none.txt"), BundleError);
+
+        bundle->Unload(unloadObjects);
+        EXPECT_TRUE(bundle->IsUnloaded());
+        EXPECT_EQ(static_cast<bool>(probe), !unloadObjects);
+        EXPECT_EQ(static_cast<bool>(text), !unloadObjects);
+        EXPECT_THROW(bundle->LoadAsset("Assets/a.txt"), BundleError);
+        if (!unloadObjects) {
+            Object::DestroyImmediate(probe.Get());
+        }
     }
 }
 
