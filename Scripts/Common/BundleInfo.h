@@ -19,6 +19,8 @@
 // with "..", or resolves outside the package folder is refused with an error and never mapped.
 //
 // All members are static; main thread only, like the start-up that uses them.
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
