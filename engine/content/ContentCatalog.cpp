@@ -89,7 +89,7 @@ public:
                 ReadBundles(value.get_array());
             } else if (name == "assets") {
                 const dom::array assets = value.get_array();
-                map_->Reserve(assets.size() + bundles_.size());
+                pending_.reserve(pending_.size() + assets.size());
                 ReadAssets(assets);
             }
         }
@@ -99,6 +99,7 @@ public:
         if (!locatorId_.empty()) {
             map_->SetLocatorId(std::move(locatorId_));
         }
+        map_->AddBulk(std::move(pending_));
         return std::move(map_);
     }
 
@@ -173,7 +174,7 @@ private:
                 static_cast<std::uint32_t>(crc), size));
             ResourceLocationPtr shared(block, &location);
             bundles_.push_back(shared);
-            map_->AddBorrowed(key, std::move(shared));
+            pending_.push_back({key, std::move(shared)});
         }
         singleDeps_.assign(bundles_.size(), Dependencies{});
         bundleBlock_ = std::move(block);
@@ -270,9 +271,9 @@ private:
             }
             ResourceLocationPtr shared(block, &location);
             for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
-                map_->AddBorrowed(keys[k], shared);
+                pending_.push_back({keys[k], shared});
             }
-            map_->AddBorrowed(keys.back(), std::move(shared));
+            pending_.push_back({keys.back(), std::move(shared)});
             ++assetCount_;
         }
     }
@@ -288,6 +289,7 @@ private:
     std::vector<Dependencies> singleDeps_;
     std::map<std::vector<std::uint32_t>, Dependencies> multiDeps_;
     std::shared_ptr<ResourceLocationMap> map_;
+    std::vector<ResourceLocationMap::BulkEntry> pending_;
     bool assetsSeen_ = false;
     std::size_t assetCount_ = 0;
 };

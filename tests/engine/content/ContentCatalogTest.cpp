@@ -180,3 +180,28 @@ TEST(ContentCatalogTest, HashFileMayCarryUpperCaseAndTrailingNewline)
 
 }  // namespace
 }  // namespace engine::content
+
+namespace engine::content {
+namespace {
+
+TEST(ResourceLocationMapTest, KeysAddedAfterACatalogMergeWithItsKeys)
+{
+    const auto map = ContentCatalog::Index(SampleCatalog().Serialize(), Expand, "sample");
+    const auto extra = MakeLocation("Assets/extra.txt", "", "p", ResourceType::TextAsset());
+    map->Add("ui", extra);
+    map->Add("fresh", extra);
+    LocationList found;
+    ASSERT_TRUE(map->Locate("ui", ResourceType::TextAsset(), found));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->PrimaryKey(), "Assets/readme.txt");
+    EXPECT_EQ(found[1], extra);
+    EXPECT_TRUE(map->Contains("fresh"));
+    EXPECT_EQ(map->KeyCount(), 7u);
+    EXPECT_EQ(map->Keys().size(), 7u) << "\"ui\" is listed once";
+    std::size_t visits = 0;
+    map->ForEachLocation([&](const ResourceLocationPtr&) { ++visits; });
+    EXPECT_EQ(visits, 2u + 5u + 2u);
+}
+
+}  // namespace
+}  // namespace engine::content
