@@ -76,8 +76,8 @@ Source ReadSource(const ContentDescription& description, const ContentEntry& ent
         }
     } else if (entry.kind == "scene") {
         const Json scene = document();
-        if (!scene.is_object() || !scene.contains("roots")) {
-            throw std::runtime_error(place + ": a scene document needs \"roots\"");
+        if (!scene.is_object() || !scene.contains("objects")) {
+            throw std::runtime_error(place + ": a scene document needs \"objects\"");
         }
         source.kind = AssetKind::Scene;
         source.type = ResourceType::SceneAsset().Name();

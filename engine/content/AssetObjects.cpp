@@ -2,7 +2,7 @@
 
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/ContentError.h"
-#include "engine/content/ObjectDocument.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/TextAsset.h"
 

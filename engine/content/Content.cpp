@@ -6,7 +6,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentPaths.h"
 #include "engine/content/ContentSystem.h"
-#include "engine/content/ObjectDocument.h"
+#include "engine/core/SceneSerializer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -223,8 +223,8 @@ protected:
             return;
         }
         engine::json::Json document = scene->Document();
-        Engine::Current().Scenes().LoadScene(scene->SceneName(), [document](Scene&) {
-            ObjectDocument::ReadSceneRoots(document);
+        Engine::Current().Scenes().LoadScene(scene->SceneName(), [document](Scene& loaded) {
+            SceneSerializer::Read(document, loaded);
         });
         Complete(Ref<Object>(scene), true, nullptr);
     }

@@ -3,7 +3,7 @@
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
-#include "engine/content/ObjectDocument.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Time.h"

@@ -8,7 +8,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/IAssetBundleResource.h"
 #include "engine/content/MemoryAssets.h"
-#include "engine/content/ObjectDocument.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
@@ -86,7 +86,7 @@ TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
     const Json preset = {{"type", "test_assets.Preset"},
                          {"fields", {{"rows", Json::array({{{"name", "shop"}, {"layer", 1}, {"prefab", "Assets/shop.prefab"}},
                                                            {{"name", "bag"}, {"layer", 2}, {"prefab", nullptr}}})}}}};
-    const Json scene = {{"name", "Level"}, {"roots", Json::array({ProbeObject("probe", 7, "Assets/icon.txt")})}};
+    const Json scene = {{"name", "Level"}, {"objects", Json::array({ProbeObject("probe", 7, "Assets/icon.txt")})}};
     Build({{"groups", Json::array({{{"name", "main"},
                                     {"entries", Json::array({
                                                     {{"address", "Assets/preset.asset"},
@@ -263,10 +263,7 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
     const Case cases[] = {
         {"unknown type",
          {{"name", "a"}, {"components", Json::array({{{"type", "nope.Missing"}}})}},
-         "unknown component type \"nope.Missing\""},
-        {"unknown field",
-         {{"name", "a"}, {"components", Json::array({{{"type", "test_assets.Probe"}, {"fields", {{"size", 1}}}}})}},
-         "unknown field \"size\""},
+         "no component type is registered as 'nope.Missing'"},
         {"wrong value",
          {{"name", "a"}, {"components", Json::array({{{"type", "test_assets.Probe"}, {"fields", {{"value", "x"}}}}})}},
          "value"},

@@ -11,7 +11,7 @@
 #include "engine/content/ContentHash.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/content/ResourceLocationMap.h"
-#include "engine/content/ObjectDocument.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
