@@ -47,7 +47,7 @@ function(gc_add_tests name)
     set(ARG_TIMEOUT 60)
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} gc::test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gc_set_warnings(test_${name})
   gc_set_sanitizers(test_${name})
   gtest_discover_tests(test_${name}

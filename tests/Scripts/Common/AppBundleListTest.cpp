@@ -19,7 +19,7 @@ TEST_F(AppBundleListTest, ReadsTheListTheContentBuildShipsInThePackage)
     EXPECT_EQ(list.version, "1.0");
     EXPECT_EQ(list.bundles, std::vector<std::string>{"base.bundle"});
     EXPECT_EQ(log.size(), 1u);
-    EXPECT_EQ(log.at(0).message, "[PATCH] Load built-in bundle list bundle_list.json");
+    EXPECT_EQ(log.at(0).condition, "[PATCH] Load built-in bundle list bundle_list.json");
 }
 
 TEST_F(AppBundleListTest, MissingMembersStayEmptyAndExtraOnesAreIgnored)

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
 #include "engine/sdk/PackagedFiles.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TempDir.h"
 #include "tools/ContentBuilder.h"
 
 namespace GameCore::test {
@@ -26,21 +27,12 @@ namespace GameCore::test {
 namespace fs = std::filesystem;
 using engine::json::Json;
 
-struct LogLine {
-    std::string message;
-    engine::LogType type;
-};
-
 class BundleInfoFixture : public ::testing::Test {
 protected:
     static constexpr const char* kPatchUrl = "https://cdn.example.test/game";
 
     BundleInfoFixture()
     {
-        std::random_device seed;
-        const fs::path dir = fs::temp_directory_path() / ("gc-bundleinfo-" + std::to_string(seed()) + std::to_string(seed()));
-        fs::create_directories(dir);
-        _dir = fs::canonical(dir);
         fs::create_directories(Package());
         fs::create_directories(Data());
         engine::EngineOptions options;
@@ -49,24 +41,15 @@ protected:
         options.echoLog = false;
         options.realtimeFromTicks = true;
         _engine = std::make_unique<engine::Engine>(options);
-        _logConnection = engine::Log::MessageReceived().Connect(
-            [this](const std::string& message, const std::string&, engine::LogType type) {
-                log.push_back({message, type});
-            });
     }
-    ~BundleInfoFixture() override
-    {
-        _logConnection.Disconnect();
-        _engine.reset();
-        std::error_code ignored;
-        fs::remove_all(_dir, ignored);
-    }
+    // The engine goes before its folder.
+    ~BundleInfoFixture() override { _engine.reset(); }
 
-    fs::path Dir() const { return _dir; }
-    fs::path Package() const { return _dir / "package"; }
-    fs::path Data() const { return _dir / "data"; }
-    fs::path Server() const { return _dir / "server"; }
-    fs::path Sources() const { return _dir / "sources"; }
+    fs::path Dir() const { return _dir.Path(); }
+    fs::path Package() const { return Dir() / "package"; }
+    fs::path Data() const { return Dir() / "data"; }
+    fs::path Server() const { return Dir() / "server"; }
+    fs::path Sources() const { return Dir() / "sources"; }
 
     static void WriteText(const fs::path& path, const std::string& text)
     {
@@ -139,9 +122,9 @@ protected:
     std::vector<std::string> Messages(engine::LogType type) const
     {
         std::vector<std::string> out;
-        for (const LogLine& line : log) {
+        for (const gctest::LogEntry& line : _log.entries) {
             if (line.type == type) {
-                out.push_back(line.message);
+                out.push_back(line.condition);
             }
         }
         return out;
@@ -149,8 +132,8 @@ protected:
     std::vector<std::string> AllMessages() const
     {
         std::vector<std::string> out;
-        for (const LogLine& line : log) {
-            out.push_back(line.message);
+        for (const gctest::LogEntry& line : _log.entries) {
+            out.push_back(line.condition);
         }
         return out;
     }
@@ -171,12 +154,13 @@ protected:
         return {};
     }
 
-    std::vector<LogLine> log;
-
 private:
-    fs::path _dir;
+    gctest::TempDir _dir{"gc_bundleinfo"};
     std::unique_ptr<engine::Engine> _engine;
-    engine::Connection _logConnection;
+    gctest::LogRecorder _log;
+
+protected:
+    std::vector<gctest::LogEntry>& log = _log.entries;
 };
 
 }  // namespace GameCore::test

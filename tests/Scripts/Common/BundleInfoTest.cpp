@@ -120,7 +120,7 @@ TEST_F(BundleInfoTest, PatchModeRootIsTheSchemeAndAuthorityOfTheRecordFollowedBy
         const std::string mode = c.mode ? c.mode : "";
         EXPECT_EQ(applied, c.applied);
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.front().message,
+        EXPECT_EQ(log.front().condition,
                   "[PATCH]: TrySetPatchUrlByMode: patchMode=" + mode + ", defaultPatchUrl=" + c.patchUrl);
         if (c.applied) {
             EXPECT_EQ(BundleInfo::replacedPatchUrl(), c.replaced);

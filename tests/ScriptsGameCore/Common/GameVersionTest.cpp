@@ -185,7 +185,7 @@ TEST(GameVersionJsonTest, EmptyOrNullTextIsLoggedAndGivesNull) {
   const auto errors = log.OfType(engine::LogType::Error);
   ASSERT_EQ(errors.size(), 2u);
   for (const auto& entry : errors) {
-    EXPECT_EQ(entry.message, "GameVersion: CreateFromJson failed, json is null or empty");
+    EXPECT_EQ(entry.condition, "GameVersion: CreateFromJson failed, json is null or empty");
   }
 }
 
@@ -208,9 +208,9 @@ TEST(GameVersionJsonTest, UnreadableTextIsLoggedWithTheReasonAndGivesNull) {
     EXPECT_EQ(GameVersion::CreateFromJson(std::string_view(row.json)), nullptr);
     const auto errors = log.OfType(engine::LogType::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0].message, StartsWith("GameVersion: CreateFromJson failed, error: "));
-    EXPECT_THAT(errors[0].message, HasSubstr(row.reason));
-    EXPECT_GT(errors[0].message.size(), std::string("GameVersion: CreateFromJson failed, error: ").size());
+    EXPECT_THAT(errors[0].condition, StartsWith("GameVersion: CreateFromJson failed, error: "));
+    EXPECT_THAT(errors[0].condition, HasSubstr(row.reason));
+    EXPECT_GT(errors[0].condition.size(), std::string("GameVersion: CreateFromJson failed, error: ").size());
   }
 }
 
@@ -289,11 +289,11 @@ TEST_F(GameVersionFilesTest, BrokenSavedFileIsDeletedAndLatestFallsBackToBuiltIn
     EXPECT_FALSE(std::filesystem::exists(SavedPath()));
     const auto exceptions = log.OfType(engine::LogType::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_THAT(exceptions[0].message, StartsWith(row.error));
+    EXPECT_THAT(exceptions[0].condition, StartsWith(row.error));
     // The exception entry comes first, the broken-file error is the last word.
     ASSERT_FALSE(log.entries.empty());
     EXPECT_EQ(log.entries.back().type, engine::LogType::Error);
-    EXPECT_EQ(log.entries.back().message, "The cached game version file may be broken");
+    EXPECT_EQ(log.entries.back().condition, "The cached game version file may be broken");
 
     WritePatched(row.content);
     auto latest = GameVersion::GetLatestGameVersion();

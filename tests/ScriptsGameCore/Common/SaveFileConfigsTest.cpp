@@ -98,9 +98,9 @@ TEST_P(SaveFileConfigsPlatformTest, SetsTheLibraryDefaultsForThePlatform) {
   EXPECT_TRUE(fs::is_directory(fullPath));
   const auto infos = log.OfType(engine::LogType::Log);
   ASSERT_EQ(infos.size(), 1u);
-  EXPECT_EQ(infos[0].message, "SaveFileConfigs.Init, parentFolder=" + parent + ", parentFolderFullPath=" + fullPath);
+  EXPECT_EQ(infos[0].condition, "SaveFileConfigs.Init, parentFolder=" + parent + ", parentFolderFullPath=" + fullPath);
   for (const auto& entry : log.entries) {
-    EXPECT_EQ(entry.message.find("test-save-password-24chr"), std::string::npos) << entry.message;
+    EXPECT_EQ(entry.condition.find("test-save-password-24chr"), std::string::npos) << entry.condition;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/content/MemoryAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
+#include "tests/support/TestEngineOptions.h"
 
 // Managers of the tests live in GameCore, as the real ones do, so their names read like them.
 namespace GameCore {
@@ -98,17 +99,7 @@ using engine::LogType;
 
 class SingletonTest : public ::testing::Test {
 protected:
-    SingletonTest() : engine_(MakeOptions()) {}
-
-    engine::EngineOptions MakeOptions()
-    {
-        engine::EngineOptions options;
-        options.persistentDataPath = dir_ / "persistent";
-        options.streamingAssetsPath = dir_ / "streaming";
-        options.dataPath = dir_ / "data";
-        options.echoLog = false;
-        return options;
-    }
+    SingletonTest() : engine_(gctest::TestEngineOptions(dir_.Path())) {}
 
     // Registers the template of PrefabManager (authored = 5) and of EmptyPrefabManager (no manager).
     void RegisterTemplates()
@@ -120,15 +111,11 @@ protected:
         assets_->AddTemplate("Test/empty.prefab", engine::GameObject::CreateTemplate("EmptyTemplate"));
     }
 
-    bool Logged(LogType type, const std::string& message) const
-    {
-        return std::any_of(log_.entries.begin(), log_.entries.end(),
-                           [&](const LogEntry& e) { return e.type == type && e.message == message; });
-    }
+    bool Logged(LogType type, const std::string& message) const { return log_.Contains(type, message); }
     int CountLogged(const std::string& message) const
     {
         return static_cast<int>(std::count_if(log_.entries.begin(), log_.entries.end(),
-                                              [&](const LogEntry& e) { return e.message == message; }));
+                                              [&](const LogEntry& e) { return e.condition == message; }));
     }
 
     void Frames(int count)
@@ -374,8 +361,8 @@ TEST_F(SingletonTest, AFailedTemplateLoadGivesABareInstance)
     EXPECT_TRUE(MissingPrefabManager::IsInstanceReady());
     const auto errors = log_.OfType(LogType::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message.rfind("[Singleton<GameCore.MissingPrefabManager>] Failed to load prefab: ", 0), 0u)
-        << errors[0].message;
+    EXPECT_EQ(errors[0].condition.rfind("[Singleton<GameCore.MissingPrefabManager>] Failed to load prefab: ", 0), 0u)
+        << errors[0].condition;
 }
 
 TEST_F(SingletonTest, ATemplateWithoutTheManagerGivesAClearErrorAndABareInstance)
@@ -393,7 +380,7 @@ TEST_F(SingletonTest, ATemplateWithoutTheManagerGivesAClearErrorAndABareInstance
         EXPECT_EQ(instance->GetGameObject()->GetTransform().ChildCount(), 0);
         const auto errors = log_.OfType(LogType::Error);
         ASSERT_FALSE(errors.empty());
-        EXPECT_NE(errors.back().message.find("has no GameCore.EmptyPrefabManager component"), std::string::npos);
+        EXPECT_NE(errors.back().condition.find("has no GameCore.EmptyPrefabManager component"), std::string::npos);
         Frames(1);
         EXPECT_EQ(engine::GameObject::Find("EmptyTemplate(Clone)"), nullptr) << "the copy without the manager is gone";
         engine::Object::Destroy(instance->GetGameObject().Get());

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -19,30 +18,12 @@
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Log.h"
 #include "engine/json/Json.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TempDir.h"
 
 namespace GameCore::test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device seed;
-    const std::string name = "gc-common-test-" + std::to_string(seed()) + "-" + std::to_string(seed());
-    _path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(_path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(_path, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return _path; }
-  std::filesystem::path operator/(const std::string& name) const { return _path / name; }
-
- private:
-  std::filesystem::path _path;
-};
+using gctest::TempDir;
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
@@ -131,35 +112,7 @@ class TestSettings {
   std::vector<std::unique_ptr<ScopedEnv>> _env;
 };
 
-struct LogEntry {
-  std::string message;
-  engine::LogType type;
-};
-
-// Every message that reaches the engine log while the object lives.
-class LogRecorder {
- public:
-  LogRecorder() {
-    _connection = engine::Log::MessageReceived().Connect(
-        [this](const std::string& condition, const std::string&, engine::LogType type) {
-          entries.push_back({condition, type});
-        });
-  }
-
-  std::vector<LogEntry> entries;
-
-  std::vector<LogEntry> OfType(engine::LogType type) const {
-    std::vector<LogEntry> out;
-    for (const LogEntry& entry : entries) {
-      if (entry.type == type) {
-        out.push_back(entry);
-      }
-    }
-    return out;
-  }
-
- private:
-  engine::Connection _connection;
-};
+using gctest::LogEntry;
+using gctest::LogRecorder;
 
 }  // namespace GameCore::test

@@ -14,55 +14,24 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngineOptions.h"
 
 namespace engine::testing {
 
 // A power of two, so sums of it are exact and "after N frames" never depends on rounding.
 inline constexpr float kDt = 0.25f;
 
-inline EngineOptions TestEngineOptions()
+using gctest::LogEntry;
+using gctest::LogRecorder;
+using gctest::TempDir;
+
+// Engine options whose folders lie in a scratch folder of the calling test.
+inline EngineOptions TestEngineOptions(const TempDir& dir)
 {
-    EngineOptions options;
-    auto root = std::filesystem::temp_directory_path() / "gc_async_tests";
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
-    options.realtimeFromTicks = true;
-    return options;
+    return gctest::TestEngineOptions(dir.Path());
 }
-
-struct LogEntry {
-    std::string condition;
-    std::string stackTrace;
-    LogType type;
-};
-
-class LogRecorder {
-public:
-    LogRecorder()
-        : connection_(Log::MessageReceived().Connect([this](const std::string& condition, const std::string& stack,
-                                                            LogType type) {
-              entries.push_back({condition, stack, type});
-          }))
-    {
-    }
-
-    std::vector<LogEntry> OfType(LogType type) const
-    {
-        std::vector<LogEntry> out;
-        for (const auto& entry : entries) {
-            if (entry.type == type)
-                out.push_back(entry);
-        }
-        return out;
-    }
-
-    std::vector<LogEntry> entries;
-
-private:
-    Connection connection_;
-};
 
 // Counts its own destruction: a coroutine local that tells whether the frame was destroyed.
 class Probe {
@@ -86,7 +55,7 @@ class TestBehaviour : public Behaviour {};
 
 class AsyncTest : public ::testing::Test {
 protected:
-    AsyncTest() : engine(TestEngineOptions()) { Log::SetEcho(false); }
+    AsyncTest() : engine(TestEngineOptions(dir)) { Log::SetEcho(false); }
 
     void Tick(int frames = 1)
     {
@@ -102,6 +71,7 @@ protected:
         return object->AddComponent<TestBehaviour>();
     }
 
+    TempDir dir{"gc_async"};
     Engine engine;
     LogRecorder log;
     std::vector<std::string> trace;

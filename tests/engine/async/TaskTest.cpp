@@ -154,8 +154,9 @@ TEST(TaskEngineTest, TasksStillWaitingWhenTheEngineGoesAreDestroyedNotResumed)
 {
     int destroyed = 0;
     int resumed = 0;
+    TempDir dir;
     {
-        Engine engine(TestEngineOptions());
+        Engine engine(TestEngineOptions(dir));
         Log::SetEcho(false);
         FireAndForget(WaitsWithLocal(&destroyed, &resumed));
         FireAndForget(WaitsWithLocal(&destroyed, &resumed));

@@ -200,15 +200,16 @@ TEST(TimerEngineTest, ATimerOutlivingItsEngineIsStoppedAndCanStartOnTheNextOne)
 {
     int fired = 0;
     Timer timer(0.25f, [&] { ++fired; });
+    TempDir dir;
     {
-        Engine engine(TestEngineOptions());
+        Engine engine(TestEngineOptions(dir));
         timer.Start();
         engine.Tick(kDt);
         EXPECT_EQ(fired, 1);
     }
     EXPECT_FALSE(timer.IsRunning());
     EXPECT_THROW(timer.Start(), std::logic_error) << "no engine";
-    Engine next(TestEngineOptions());
+    Engine next(TestEngineOptions(dir));
     timer.Start();
     next.Tick(kDt);
     EXPECT_EQ(fired, 2);

@@ -8,12 +8,12 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentHash.h"
 #include "engine/content/ContentPaths.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::content {
 namespace {
 
-using testing::TempDir;
+using gctest::TempDir;
 
 ContentCatalog SampleCatalog()
 {

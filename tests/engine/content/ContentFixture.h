@@ -8,13 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "TempDir.h"
 #include "engine/content/AsyncOperationHandle.h"
 #include "engine/core/Engine.h"
 #include "engine/json/Json.h"
+#include "tests/support/TempDir.h"
 #include "tools/ContentBuilder.h"
 
 namespace engine::content::testing {
+
+using gctest::TempDir;
 
 class ContentFixture : public ::testing::Test {
 public:

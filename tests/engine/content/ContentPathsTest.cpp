@@ -5,13 +5,13 @@
 #include <fstream>
 
 #include "engine/content/ContentError.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace engine::content {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using gctest::TempDir;
 
 class ContentPathsTest : public ::testing::Test {
 protected:

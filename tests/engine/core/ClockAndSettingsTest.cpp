@@ -81,7 +81,7 @@ TEST_F(ClockTest, HookExceptionsAreLoggedAndTheFrameGoesOn)
     E().Tick(0.1f);
     EXPECT_TRUE(later);
     ASSERT_EQ(log.Count(LogType::Exception), 1);
-    EXPECT_EQ(log.messages[0].condition, "std.runtime_error: boom");
+    EXPECT_EQ(log.entries[0].condition, "std.runtime_error: boom");
 }
 
 TEST(LogTest, FilterEchoAndThrowSiteTraces)
@@ -99,15 +99,15 @@ TEST(LogTest, FilterEchoAndThrowSiteTraces)
     } catch (const std::exception& e) {
         Log::Exception(e);
     }
-    ASSERT_EQ(log.messages.size(), 4u);
-    EXPECT_EQ(log.messages[0].type, LogType::Warning);
-    EXPECT_EQ(log.messages[2].condition, "broken");
-    EXPECT_EQ(log.messages[3].condition, "engine.NullReferenceError: gone");
-    EXPECT_FALSE(log.messages[3].stackTrace.empty());
+    ASSERT_EQ(log.entries.size(), 4u);
+    EXPECT_EQ(log.entries[0].type, LogType::Warning);
+    EXPECT_EQ(log.entries[2].condition, "broken");
+    EXPECT_EQ(log.entries[3].condition, "engine.NullReferenceError: gone");
+    EXPECT_FALSE(log.entries[3].stackTrace.empty());
     EXPECT_NE(CaptureStackTrace().find("  at "), std::string::npos);
     Log::SetFilter(LogType::Error);
     Log::Exception(std::make_exception_ptr(42));
-    EXPECT_EQ(log.messages.back().type, LogType::Exception);
+    EXPECT_EQ(log.entries.back().type, LogType::Exception);
 }
 
 class PrefsTest : public coretest::EngineTest {};
@@ -170,7 +170,8 @@ TEST_F(PrefsTest, CorruptFileIsKeptAsideAndPrefsStartEmpty)
 
 TEST(DeploymentSettingsTest, FileValuesAndEnvironmentOverride)
 {
-    auto dir = coretest::MakeTempDir();
+    coretest::TempDir temp;
+    const auto& dir = temp.Path();
     auto file = dir / "deployment.json";
     std::ofstream(file) << R"({"server_url": "127.0.0.1", "desktop_store_app_id": 480, "empty": null})";
     ::setenv("GC_SETTINGS_FILE", file.c_str(), 1);
@@ -190,7 +191,6 @@ TEST(DeploymentSettingsTest, FileValuesAndEnvironmentOverride)
     EXPECT_FALSE(DeploymentSettings::Load(dir / "bad.json"));
     EXPECT_EQ(DeploymentSettings::Get("server_url"), "127.0.0.1");
     ASSERT_EQ(log.Count(LogType::Error), 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DeploymentSettingsTest, UnreadableFileGivesAnErrorAndOnlyOverrides)
@@ -207,7 +207,8 @@ TEST(DeploymentSettingsTest, UnreadableFileGivesAnErrorAndOnlyOverrides)
 
 TEST(ApplicationTest, PlatformAndRecordedEffects)
 {
-    auto dir = coretest::MakeTempDir();
+    coretest::TempDir temp;
+    const auto& dir = temp.Path();
     auto opts = coretest::TestOptions(dir);
     opts.platform = RuntimePlatform::IPhonePlayer;
     opts.version = "2.3.4";
@@ -221,7 +222,6 @@ TEST(ApplicationTest, PlatformAndRecordedEffects)
     Application::OpenURL("https://www.example.com/privacy");
     EXPECT_EQ(Application::OpenedUrls(), (std::vector<std::string>{"https://www.example.com/privacy"}));
     EXPECT_THROW(Engine second(opts), std::logic_error);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

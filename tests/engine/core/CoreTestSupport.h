@@ -3,7 +3,6 @@
 // that records its hooks.
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,64 +12,25 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngineOptions.h"
 
 namespace coretest {
 
-inline std::filesystem::path MakeTempDir()
-{
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() / ("gc_core_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+using gctest::LogRecorder;
+using gctest::TempDir;
 
 inline engine::EngineOptions TestOptions(const std::filesystem::path& dir)
 {
-    engine::EngineOptions o;
-    o.persistentDataPath = dir / "persistent";
-    o.streamingAssetsPath = dir / "streaming";
-    o.dataPath = dir / "data";
-    o.echoLog = false;
-    o.realtimeFromTicks = true;
-    return o;
+    return gctest::TestEngineOptions(dir);
 }
-
-struct LoggedMessage {
-    std::string condition;
-    std::string stackTrace;
-    engine::LogType type;
-};
-
-class LogRecorder {
-public:
-    LogRecorder()
-        : connection_(engine::Log::MessageReceived().Connect([this](const std::string& c, const std::string& s, engine::LogType t) {
-              messages.push_back({c, s, t});
-          }))
-    {
-    }
-    int Count(engine::LogType type) const
-    {
-        int n = 0;
-        for (auto& m : messages)
-            n += m.type == type;
-        return n;
-    }
-    std::vector<LoggedMessage> messages;
-
-private:
-    engine::Connection connection_;
-};
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : dir_(MakeTempDir()), engine_(std::make_unique<engine::Engine>(TestOptions(dir_))) {}
-    ~EngineTest() override
-    {
-        engine_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    EngineTest() : dir_(temp_.Path()), engine_(std::make_unique<engine::Engine>(TestOptions(dir_))) {}
+    // The engine goes before its folder.
+    ~EngineTest() override { engine_.reset(); }
     engine::Engine& E() { return *engine_; }
     void RestartEngine()
     {
@@ -78,6 +38,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>(TestOptions(dir_));
     }
 
+    TempDir temp_{"gc_core"};
     std::filesystem::path dir_;
     std::unique_ptr<engine::Engine> engine_;
 };
