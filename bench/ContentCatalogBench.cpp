@@ -35,23 +35,22 @@ struct CatalogFile {
         ContentCatalog catalog;
         catalog.locatorId = "bench";
         catalog.buildTarget = "LinuxPlayer";
-        const char* types[] = {"engine.GameObject", "engine.content.TextAsset", "GameCore.UIPreset",
-                               "engine.content.SceneAsset"};
+        const char* types[]
+            = {"engine.GameObject", "engine.content.TextAsset", "GameCore.UIPreset", "engine.content.SceneAsset"};
         for (int b = 0; b < kBundles; ++b) {
             const std::string name = "group_" + std::to_string(b) + ".bundle";
             const bool remote = b % 2 == 1;
-            catalog.bundles.push_back({name,
-                                       remote ? "http://127.0.0.1:8080/LinuxPlayer/" + name
-                                              : "{RuntimePath}/LinuxPlayer/" + name,
-                                       "engine.content.AssetBundleProvider", "group_" + std::to_string(b),
-                                       std::string(32, 'a'), static_cast<std::uint32_t>(b), 100000 + b});
+            catalog.bundles.push_back(
+                {name, remote ? "http://127.0.0.1:8080/LinuxPlayer/" + name : "{RuntimePath}/LinuxPlayer/" + name,
+                    "engine.content.AssetBundleProvider", "group_" + std::to_string(b), std::string(32, 'a'),
+                    static_cast<std::uint32_t>(b), 100000 + b});
         }
         // Each entry is a real location: its own address, a few labels shared by many.
-        const int bundles = kBundles;  // keep the first bundle count (the loop adds none)
+        const int bundles = kBundles; // keep the first bundle count (the loop adds none)
         for (int i = kBundles; i < kLocations; ++i) {
             engine::content::CatalogAssetEntry asset;
-            asset.keys.push_back("Assets/Art/Prefabs/Group" + std::to_string(i % 97) + "/item_" + std::to_string(i) +
-                                 ".prefab");
+            asset.keys.push_back(
+                "Assets/Art/Prefabs/Group" + std::to_string(i % 97) + "/item_" + std::to_string(i) + ".prefab");
             if (i % 10 == 0) {
                 asset.keys.push_back("label_" + std::to_string(i % 7));
             }
@@ -166,17 +165,18 @@ public:
         std::printf("\ncatalog: %d locations, %.2f MB\n", kLocations, mb);
         std::printf("bare simdjson parse:        %8.2f ms  %8.1f MB/s\n", bare_, mb / (bare_ / 1e3));
         std::printf("bare parse, warm parser:    %8.2f ms  %8.1f MB/s\n", warm_, mb / (warm_ / 1e3));
-        std::printf("parse + index:              %8.2f ms  %8.1f MB/s  ratio %.2fx (goal <= 2x), %.2fx of the warm parse\n",
-                    index_, mb / (index_ / 1e3), index_ / bare_, index_ / warm_);
+        std::printf(
+            "parse + index:              %8.2f ms  %8.1f MB/s  ratio %.2fx (goal <= 2x), %.2fx of the warm parse\n",
+            index_, mb / (index_ / 1e3), index_ / bare_, index_ / warm_);
         std::printf("read + hash check + index:  %8.2f ms  %8.1f MB/s  ratio %.2fx\n", load_, mb / (load_ / 1e3),
-                    load_ / bare_);
+            load_ / bare_);
     }
 
 private:
     double bare_ = 0, warm_ = 0, index_ = 0, load_ = 0;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

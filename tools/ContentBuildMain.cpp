@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         std::printf("content_build: %zu assets in %zu bundles\n", result.assetCount, result.bundles.size());
         for (const auto& bundle : result.bundles) {
             std::printf("  %s %s (%lld bytes)\n", bundle.remote ? "remote " : "shipped", bundle.path.string().c_str(),
-                        static_cast<long long>(bundle.size));
+                static_cast<long long>(bundle.size));
         }
         return 0;
     } catch (const std::exception& error) {

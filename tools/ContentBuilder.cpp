@@ -33,8 +33,8 @@ bool IsSafeName(const std::string& name)
         return false;
     }
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-' || c == '.';
         if (!ok) {
             return false;
         }
@@ -58,7 +58,7 @@ Source ReadSource(const ContentDescription& description, const ContentEntry& ent
     } catch (const std::exception& error) {
         throw std::runtime_error(place + ": cannot read its source " + path.generic_string() + ": " + error.what());
     }
-    Source source{AssetKind::Bytes, entry.type, std::move(bytes)};
+    Source source {AssetKind::Bytes, entry.type, std::move(bytes)};
     const auto document = [&] {
         try {
             return engine::json::Parse(source.bytes, path.generic_string());
@@ -113,7 +113,7 @@ std::string JoinUrl(const std::string& base, const std::string& name)
     return base + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 BuildResult ContentBuilder::Build(const ContentDescription& description, const BuildOptions& options)
 {
@@ -121,18 +121,18 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
         throw std::runtime_error("content build: no package folder given");
     }
     if (!IsSafeName(description.buildTarget)) {
-        throw std::runtime_error("content build: the build target \"" + description.buildTarget +
-                                 "\" is not a plain folder name");
+        throw std::runtime_error(
+            "content build: the build target \"" + description.buildTarget + "\" is not a plain folder name");
     }
     bool anyRemote = false;
     for (const auto& group : description.groups) {
         if (!IsSafeName(group.name)) {
-            throw std::runtime_error("content build: the group name \"" + group.name +
-                                     "\" is not a plain file name (letters, digits, '_', '-', '.')");
+            throw std::runtime_error("content build: the group name \"" + group.name
+                + "\" is not a plain file name (letters, digits, '_', '-', '.')");
         }
         if (group.encrypt && !options.encrypt) {
-            throw std::runtime_error("content build: group \"" + group.name +
-                                     "\" asks for encryption but the build has no encryptor");
+            throw std::runtime_error(
+                "content build: group \"" + group.name + "\" asks for encryption but the build has no encryptor");
         }
         anyRemote = anyRemote || group.remote;
     }
@@ -141,8 +141,8 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
     }
     for (const auto& segment : fs::path(description.remoteFolder)) {
         if (!IsSafeName(segment.string())) {
-            throw std::runtime_error("content build: the remote folder \"" + description.remoteFolder +
-                                     "\" is not a plain relative path");
+            throw std::runtime_error(
+                "content build: the remote folder \"" + description.remoteFolder + "\" is not a plain relative path");
         }
     }
 
@@ -192,14 +192,13 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
         WriteText(path, bundle.bytes);
         const std::string hash = ContentHash::Hash128Hex(bundle.bytes);
         const auto crc = ContentHash::Crc32(std::as_bytes(std::span(bundle.bytes.data(), bundle.bytes.size())));
-        const std::string internalId = remote ? JoinUrl(description.remoteLoadUrl, bundle.name)
-                                              : std::string(ContentPaths::kRuntimePathToken) + "/" +
-                                                    description.buildTarget + "/" + bundle.name;
-        catalog.bundles.push_back(
-            {bundle.name, internalId,
-             bundle.group->provider.empty() ? std::string(engine::content::AssetBundleProvider::kProviderId)
-                                            : bundle.group->provider,
-             bundle.group->name, hash, crc, static_cast<std::int64_t>(bundle.bytes.size())});
+        const std::string internalId = remote
+            ? JoinUrl(description.remoteLoadUrl, bundle.name)
+            : std::string(ContentPaths::kRuntimePathToken) + "/" + description.buildTarget + "/" + bundle.name;
+        catalog.bundles.push_back({bundle.name, internalId,
+            bundle.group->provider.empty() ? std::string(engine::content::AssetBundleProvider::kProviderId)
+                                           : bundle.group->provider,
+            bundle.group->name, hash, crc, static_cast<std::int64_t>(bundle.bytes.size())});
         if (!remote) {
             shipped.push_back(bundle.name);
         }
@@ -219,16 +218,16 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
     main.m_ResourceType = ResourceType::ContentCatalog().Name();
     if (!description.remoteLoadUrl.empty()) {
         const std::string hashName = std::string(kRemoteCatalogName) + ".hash";
-        main.m_Dependencies = {std::string(ContentSettings::kCatalogRemoteHashKey),
-                               std::string(ContentSettings::kCatalogCacheHashKey)};
+        main.m_Dependencies
+            = {std::string(ContentSettings::kCatalogRemoteHashKey), std::string(ContentSettings::kCatalogCacheHashKey)};
         engine::content::ResourceLocationData remoteHash;
         remoteHash.m_Keys = {std::string(ContentSettings::kCatalogRemoteHashKey)};
         remoteHash.m_InternalId = JoinUrl(description.remoteLoadUrl, hashName);
         remoteHash.m_Provider = std::string(ContentSettings::kCatalogProviderId);
         engine::content::ResourceLocationData cacheHash;
         cacheHash.m_Keys = {std::string(ContentSettings::kCatalogCacheHashKey)};
-        cacheHash.m_InternalId = std::string(ContentPaths::kPersistentDataPathToken) + "/" +
-                                 std::string(ContentPaths::kCacheFolderName) + "/" + hashName;
+        cacheHash.m_InternalId = std::string(ContentPaths::kPersistentDataPathToken) + "/"
+            + std::string(ContentPaths::kCacheFolderName) + "/" + hashName;
         cacheHash.m_Provider = std::string(ContentSettings::kCatalogProviderId);
         settings.m_CatalogLocations = {main, remoteHash, cacheHash};
     } else {
@@ -243,7 +242,8 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
     WriteText(options.packageDir / "game_version.json", engine::json::WritePretty(description.gameVersion, 2));
 
     if (!options.serverDir.empty() && !description.remoteLoadUrl.empty()) {
-        result.remoteCatalog = options.serverDir / description.remoteFolder / (std::string(kRemoteCatalogName) + ".json");
+        result.remoteCatalog
+            = options.serverDir / description.remoteFolder / (std::string(kRemoteCatalogName) + ".json");
         fs::create_directories(result.remoteCatalog.parent_path());
         catalog.WriteFile(result.remoteCatalog);
         const std::string platform = description.gameVersion.value("platform", std::string());
@@ -253,10 +253,10 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
                 throw std::runtime_error("content build: gameVersion's platform and bundleVersion must be plain names");
             }
             WriteText(options.serverDir / platform / bundleVersion / "game_version.json",
-                      engine::json::WritePretty(description.gameVersion, 2));
+                engine::json::WritePretty(description.gameVersion, 2));
         }
     }
     return result;
 }
 
-}  // namespace tools
+} // namespace tools

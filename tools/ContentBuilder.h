@@ -29,12 +29,12 @@ using BundleEncryptor = std::function<std::string(const std::string& plainBundle
 
 struct BuildOptions {
     std::filesystem::path packageDir;
-    std::filesystem::path serverDir;  // may be empty when no group is remote
+    std::filesystem::path serverDir; // may be empty when no group is remote
     BundleEncryptor encrypt;
 };
 
 struct BuiltBundle {
-    std::string name;  // file name
+    std::string name; // file name
     std::filesystem::path path;
     bool remote = false;
     std::string hash;
@@ -44,7 +44,7 @@ struct BuiltBundle {
 struct BuildResult {
     std::vector<BuiltBundle> bundles;
     std::filesystem::path packageCatalog;
-    std::filesystem::path remoteCatalog;  // empty without remote content
+    std::filesystem::path remoteCatalog; // empty without remote content
     std::size_t assetCount = 0;
 };
 
@@ -57,4 +57,4 @@ public:
     static BuildResult Build(const ContentDescription& description, const BuildOptions& options);
 };
 
-}  // namespace tools
+} // namespace tools

@@ -37,7 +37,7 @@ bool Flag(const Json& object, const char* key, const std::string& place)
     return it->get<bool>();
 }
 
-}  // namespace
+} // namespace
 
 ContentDescription ContentDescription::FromJson(const Json& json, std::filesystem::path sourceRoot)
 {
@@ -114,4 +114,4 @@ ContentDescription ContentDescription::Load(const std::filesystem::path& path)
     return FromJson(json, path.parent_path());
 }
 
-}  // namespace tools
+} // namespace tools

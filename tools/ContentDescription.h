@@ -24,7 +24,7 @@ struct ContentEntry {
     std::string address;
     std::string source;
     std::string kind;
-    std::string type;  // optional; the kind's default (a config's own "type")
+    std::string type; // optional; the kind's default (a config's own "type")
     std::vector<std::string> labels;
 };
 
@@ -32,7 +32,7 @@ struct ContentGroup {
     std::string name;
     bool remote = false;
     bool encrypt = false;
-    std::string provider;  // bundle provider id; the standard provider when empty
+    std::string provider; // bundle provider id; the standard provider when empty
     std::vector<ContentEntry> entries;
 };
 
@@ -49,4 +49,4 @@ struct ContentDescription {
     static ContentDescription Load(const std::filesystem::path& path);
 };
 
-}  // namespace tools
+} // namespace tools

@@ -20,4 +20,4 @@ AppBundleList AppBundleList::Parse(std::string_view text)
     }
 }
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -36,4 +36,4 @@ public:
 
 GC_JSON_FIELDS(AppBundleList, version, bundles)
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -95,10 +95,7 @@ std::string RelativeTo(const std::string& path, std::string base)
     return fs::path(path).lexically_relative(fs::path(base)).generic_string();
 }
 
-bool IsSchemeChar(char c)
-{
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
+bool IsSchemeChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 
 bool IsHostChar(char c)
 {
@@ -112,8 +109,8 @@ bool IsHostChar(char c)
 std::optional<std::string> SchemeAndAuthority(std::string_view url)
 {
     const std::size_t separator = url.find("://");
-    if (separator == std::string_view::npos || separator == 0 ||
-        !std::isalpha(static_cast<unsigned char>(url.front()))) {
+    if (separator == std::string_view::npos || separator == 0
+        || !std::isalpha(static_cast<unsigned char>(url.front()))) {
         return std::nullopt;
     }
     const std::string_view scheme = url.substr(0, separator);
@@ -200,7 +197,8 @@ std::string RefusalOf(const std::string& name, const std::string& bundleFolder)
         start = end + 1;
     }
     try {
-        ContentPaths::Confine(bundleFolder + name, fs::path(bundleFolder), {fs::path(Application::StreamingAssetsPath())});
+        ContentPaths::Confine(
+            bundleFolder + name, fs::path(bundleFolder), {fs::path(Application::StreamingAssetsPath())});
     } catch (const engine::content::PathConfinementError& error) {
         return std::string("it leads outside the package folder: ") + error.what();
     }
@@ -212,13 +210,13 @@ std::optional<ContentSettings> ReadContentSettings(const std::string& settingsPa
     try {
         return ContentSettings::Parse(engine::sdk::PackagedFiles::ReadAllText(settingsPath), settingsPath);
     } catch (const std::exception& error) {
-        Log::Error("[PATCH] Failed to load addressable settings " + settingsPath + ": " + error.what() +
-                   " - starting without shipped bundles and catalog cache paths");
+        Log::Error("[PATCH] Failed to load addressable settings " + settingsPath + ": " + error.what()
+            + " - starting without shipped bundles and catalog cache paths");
         return std::nullopt;
     }
 }
 
-}  // namespace
+} // namespace
 
 void BundleInfo::Initialize()
 {
@@ -245,8 +243,8 @@ void BundleInfo::Initialize()
         MapShippedBundles();
 
         if (const auto* cacheHash = settings->FindCatalogLocation(ContentSettings::kCatalogCacheHashKey)) {
-            _catalogCacheHash =
-                ReplaceAll(cacheHash->m_InternalId, ContentPaths::kPersistentDataPathToken, Application::PersistentDataPath());
+            _catalogCacheHash = ReplaceAll(
+                cacheHash->m_InternalId, ContentPaths::kPersistentDataPathToken, Application::PersistentDataPath());
             _catalogCache = ReplaceAll(_catalogCacheHash, ".hash", ".json");
             Log::Info("[PATCH] Catalog cache hash: " + _catalogCacheHash);
             Log::Info("[PATCH] Catalog cache: " + _catalogCache);
@@ -266,16 +264,16 @@ void BundleInfo::MapShippedBundles()
     try {
         list = AppBundleList::LoadBuiltInBundleList();
     } catch (const std::exception& error) {
-        Log::Error("[PATCH] Failed to load built-in bundle list " + std::string(AppBundleList::kFileName) + ": " +
-                   error.what() + " - starting without shipped bundles");
+        Log::Error("[PATCH] Failed to load built-in bundle list " + std::string(AppBundleList::kFileName) + ": "
+            + error.what() + " - starting without shipped bundles");
         return;
     }
     _localBundlePathMap.clear();
     _localBundlePathMap.reserve(list.bundles.size());
     for (const std::string& name : list.bundles) {
         if (const std::string refusal = RefusalOf(name, _internalBundlePath); !refusal.empty()) {
-            Log::Error("[PATCH] Refused shipped bundle name \"" + name + "\" in " + std::string(AppBundleList::kFileName) +
-                       ": " + refusal);
+            Log::Error("[PATCH] Refused shipped bundle name \"" + name + "\" in "
+                + std::string(AppBundleList::kFileName) + ": " + refusal);
             continue;
         }
         _localBundlePathMap.insert_or_assign(name, _internalBundlePath + name);
@@ -311,7 +309,8 @@ bool BundleInfo::TrySetPatchUrlByMode(const GameVersion& gameVersion)
         return false;
     }
     SetPatchUrl(*root + std::string(*folder));
-    Log::Info("[PATCH]: Patch URL replaced to " + _replacedPatchUrl.value_or(std::string()) + " for patch mode " + mode);
+    Log::Info(
+        "[PATCH]: Patch URL replaced to " + _replacedPatchUrl.value_or(std::string()) + " for patch mode " + mode);
     return true;
 }
 
@@ -333,8 +332,8 @@ void BundleInfo::GetRemoteBundles(ResourceLocationSet& remoteBundles)
             continue;
         }
         map->ForEachLocation([&](const engine::content::ResourceLocationPtr& location) {
-            if (location->ResourceType() == bundleType && !IsLocalBundle(location->PrimaryKey()) &&
-                IsWebAddress(location->InternalId())) {
+            if (location->ResourceType() == bundleType && !IsLocalBundle(location->PrimaryKey())
+                && IsWebAddress(location->InternalId())) {
                 remoteBundles.Add(location);
             }
         });
@@ -360,4 +359,4 @@ std::string BundleInfo::TransformToLocalBundle(const engine::content::ResourceLo
     return id;
 }
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -26,8 +26,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "ScriptsGameCore/Common/GameVersion.h"
 #include "Scripts/Common/ResourceLocationSet.h"
+#include "ScriptsGameCore/Common/GameVersion.h"
 #include "engine/content/ResourceLocation.h"
 
 namespace GameCore {
@@ -81,7 +81,7 @@ public:
 private:
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view> {}(text); }
     };
     using PathMap = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
 
@@ -101,4 +101,4 @@ private:
     static inline std::optional<std::string> _replacedPatchUrl;
 };
 
-}  // namespace GameCore
+} // namespace GameCore

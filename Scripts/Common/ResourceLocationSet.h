@@ -44,4 +44,4 @@ private:
     std::unordered_set<const engine::content::ResourceLocation*> _index;
 };
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -7,53 +7,55 @@ namespace GameCore {
 namespace {
 
 struct Values {
-  std::string serverUrl;
-  std::string serverKey;
-  std::string directHttpAuth;
-  std::string directHttpUrl;
-  std::string rpcExceptionUrl;
-  std::string rpcSupportMessageUrl;
-  std::string downloadAppUrlHuawei;
-  std::string downloadAppUrlAndroid;
-  std::string downloadAppUrlIos;
-  std::string discordUrl;
-  std::string facebookUrl;
-  std::string twitterUrl;
-  std::string privacyPolicyUrl;
-  std::string termsOfServiceUrl;
-  std::string bannerUrl;
-  std::uint32_t desktopStoreAppId = 0;
+    std::string serverUrl;
+    std::string serverKey;
+    std::string directHttpAuth;
+    std::string directHttpUrl;
+    std::string rpcExceptionUrl;
+    std::string rpcSupportMessageUrl;
+    std::string downloadAppUrlHuawei;
+    std::string downloadAppUrlAndroid;
+    std::string downloadAppUrlIos;
+    std::string discordUrl;
+    std::string facebookUrl;
+    std::string twitterUrl;
+    std::string privacyPolicyUrl;
+    std::string termsOfServiceUrl;
+    std::string bannerUrl;
+    std::uint32_t desktopStoreAppId = 0;
 };
 
-Values Load() {
-  Values v;
-  v.serverUrl = RequireSetting("server_url");
-  v.serverKey = RequireSetting("server_key");
-  v.directHttpAuth = RequireSetting("direct_http_auth");
-  v.directHttpUrl = std::string(Configs::SERVER_SCHEME) + "://" + v.serverUrl + ":" +
-                    std::to_string(Configs::SERVER_PORT) + "/v2/rpc/";
-  v.rpcExceptionUrl = v.directHttpUrl + "report_client_exception?unwrap";
-  v.rpcSupportMessageUrl = v.directHttpUrl + "send_support_message?unwrap";
-  v.downloadAppUrlHuawei = RequireSetting("download_app_url_huawei");
-  v.downloadAppUrlAndroid = RequireSetting("download_app_url_android");
-  v.downloadAppUrlIos = RequireSetting("download_app_url_ios");
-  v.discordUrl = RequireSetting("discord_url");
-  v.facebookUrl = RequireSetting("facebook_url");
-  v.twitterUrl = RequireSetting("twitter_url");
-  v.privacyPolicyUrl = RequireSetting("privacy_policy_url");
-  v.termsOfServiceUrl = RequireSetting("terms_of_service_url");
-  v.bannerUrl = RequireSetting("banner_host") + "/Production/GameBanner/";
-  v.desktopStoreAppId = Configs::ParseAppId(RequireSetting("desktop_store_app_id"));
-  return v;
+Values Load()
+{
+    Values v;
+    v.serverUrl = RequireSetting("server_url");
+    v.serverKey = RequireSetting("server_key");
+    v.directHttpAuth = RequireSetting("direct_http_auth");
+    v.directHttpUrl = std::string(Configs::SERVER_SCHEME) + "://" + v.serverUrl + ":"
+        + std::to_string(Configs::SERVER_PORT) + "/v2/rpc/";
+    v.rpcExceptionUrl = v.directHttpUrl + "report_client_exception?unwrap";
+    v.rpcSupportMessageUrl = v.directHttpUrl + "send_support_message?unwrap";
+    v.downloadAppUrlHuawei = RequireSetting("download_app_url_huawei");
+    v.downloadAppUrlAndroid = RequireSetting("download_app_url_android");
+    v.downloadAppUrlIos = RequireSetting("download_app_url_ios");
+    v.discordUrl = RequireSetting("discord_url");
+    v.facebookUrl = RequireSetting("facebook_url");
+    v.twitterUrl = RequireSetting("twitter_url");
+    v.privacyPolicyUrl = RequireSetting("privacy_policy_url");
+    v.termsOfServiceUrl = RequireSetting("terms_of_service_url");
+    v.bannerUrl = RequireSetting("banner_host") + "/Production/GameBanner/";
+    v.desktopStoreAppId = Configs::ParseAppId(RequireSetting("desktop_store_app_id"));
+    return v;
 }
 
 // A failed load leaves nothing assigned, so the next use tries again and raises again.
-const Values& Get() {
-  static const Values values = Load();
-  return values;
+const Values& Get()
+{
+    static const Values values = Load();
+    return values;
 }
 
-}  // namespace
+} // namespace
 
 const std::string& Configs::SERVER_URL() { return Get().serverUrl; }
 const std::string& Configs::SERVER_KEY() { return Get().serverKey; }
@@ -72,19 +74,19 @@ const std::string& Configs::TERMS_OF_SERVICE_URL() { return Get().termsOfService
 const std::string& Configs::BANNER_URL() { return Get().bannerUrl; }
 std::uint32_t Configs::DESKTOP_STORE_APP_ID() { return Get().desktopStoreAppId; }
 
-std::uint32_t Configs::ParseAppId(std::string_view text) {
-  // from_chars alone would accept a number followed by anything, so digits are checked first.
-  bool digitsOnly = !text.empty();
-  for (char c : text) {
-    digitsOnly = digitsOnly && c >= '0' && c <= '9';
-  }
-  std::uint32_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (!digitsOnly || error != std::errc() || end != text.data() + text.size()) {
-    throw ConfigError(
-        "Deployment setting \"desktop_store_app_id\" is not an unsigned 32-bit decimal number");
-  }
-  return value;
+std::uint32_t Configs::ParseAppId(std::string_view text)
+{
+    // from_chars alone would accept a number followed by anything, so digits are checked first.
+    bool digitsOnly = !text.empty();
+    for (char c : text) {
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digitsOnly || error != std::errc() || end != text.data() + text.size()) {
+        throw ConfigError("Deployment setting \"desktop_store_app_id\" is not an unsigned 32-bit decimal number");
+    }
+    return value;
 }
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -19,35 +19,35 @@ namespace GameCore {
 // number, raises ConfigError on that first use (and on every later one, since nothing was
 // assigned). Nothing here is logged.
 class Configs {
- public:
-  Configs() = delete;
+public:
+    Configs() = delete;
 
-  static constexpr std::string_view SERVER_SCHEME = "https";
-  static const std::string& SERVER_URL();
-  static constexpr int SERVER_PORT = 7350;
-  // Offered to the downloaded gameplay; the framework itself does not read it.
-  static const std::string& SERVER_KEY();
-  // The "Authorization" header value of direct RPC calls ("Basic " + credential).
-  static const std::string& DIRECT_HTTP_AUTH();
-  // SERVER_SCHEME + "://" + SERVER_URL + ":" + SERVER_PORT + "/v2/rpc/".
-  static const std::string& DIRECT_HTTP_URL();
-  static const std::string& RPC_EXCEPTION_URL();
-  static const std::string& RPC_SUPPORT_MESSAGE_URL();
-  static const std::string& DOWNLOAD_APP_URL_HUAWEI();
-  static const std::string& DOWNLOAD_APP_URL_ANDROID();
-  static const std::string& DOWNLOAD_APP_URL_IOS();
-  static const std::string& DISCORD_URL();
-  static const std::string& FACEBOOK_URL();
-  static const std::string& TWITTER_URL();
-  static const std::string& PRIVACY_POLICY_URL();
-  static const std::string& TERMS_OF_SERVICE_URL();
-  // The banner host + "/Production/GameBanner/".
-  static const std::string& BANNER_URL();
-  static std::uint32_t DESKTOP_STORE_APP_ID();
+    static constexpr std::string_view SERVER_SCHEME = "https";
+    static const std::string& SERVER_URL();
+    static constexpr int SERVER_PORT = 7350;
+    // Offered to the downloaded gameplay; the framework itself does not read it.
+    static const std::string& SERVER_KEY();
+    // The "Authorization" header value of direct RPC calls ("Basic " + credential).
+    static const std::string& DIRECT_HTTP_AUTH();
+    // SERVER_SCHEME + "://" + SERVER_URL + ":" + SERVER_PORT + "/v2/rpc/".
+    static const std::string& DIRECT_HTTP_URL();
+    static const std::string& RPC_EXCEPTION_URL();
+    static const std::string& RPC_SUPPORT_MESSAGE_URL();
+    static const std::string& DOWNLOAD_APP_URL_HUAWEI();
+    static const std::string& DOWNLOAD_APP_URL_ANDROID();
+    static const std::string& DOWNLOAD_APP_URL_IOS();
+    static const std::string& DISCORD_URL();
+    static const std::string& FACEBOOK_URL();
+    static const std::string& TWITTER_URL();
+    static const std::string& PRIVACY_POLICY_URL();
+    static const std::string& TERMS_OF_SERVICE_URL();
+    // The banner host + "/Production/GameBanner/".
+    static const std::string& BANNER_URL();
+    static std::uint32_t DESKTOP_STORE_APP_ID();
 
-  // The application id as the deployment settings spell it: decimal digits only, no sign or
-  // spaces, at most 4294967295. Raises ConfigError otherwise.
-  static std::uint32_t ParseAppId(std::string_view text);
+    // The application id as the deployment settings spell it: decimal digits only, no sign or
+    // spaces, at most 4294967295. Raises ConfigError otherwise.
+    static std::uint32_t ParseAppId(std::string_view text);
 };
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -12,26 +12,28 @@
 namespace GameCore {
 namespace {
 
-bool Decide() {
-  constexpr bool kBuildChoice = GC_STANDALONE_PLATFORM != 0;
-  const std::string value = engine::DeploymentSettings::GetOr("standalone_platform", "");
-  if (value.empty()) {
-    return kBuildChoice;
-  }
-  if (value == "true") {
-    return true;
-  }
-  if (value == "false") {
-    return false;
-  }
-  throw ConfigError("Deployment setting \"standalone_platform\" must be \"true\", \"false\" or empty");
+bool Decide()
+{
+    constexpr bool kBuildChoice = GC_STANDALONE_PLATFORM != 0;
+    const std::string value = engine::DeploymentSettings::GetOr("standalone_platform", "");
+    if (value.empty()) {
+        return kBuildChoice;
+    }
+    if (value == "true") {
+        return true;
+    }
+    if (value == "false") {
+        return false;
+    }
+    throw ConfigError("Deployment setting \"standalone_platform\" must be \"true\", \"false\" or empty");
 }
 
-}  // namespace
+} // namespace
 
-bool PlatformConfigs::IsStandalonePlatform() {
-  static const bool decided = Decide();
-  return decided;
+bool PlatformConfigs::IsStandalonePlatform()
+{
+    static const bool decided = Decide();
+    return decided;
 }
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -4,9 +4,10 @@
 
 namespace GameCore {
 
-void Singleton<void>::OnApplicationQuit() {
+void Singleton<void>::OnApplicationQuit()
+{
     engine::Log::Info("[" + engine::ShortTypeNameOf(typeid(*this)) + "] OnApplicationQuit.");
     _quitting = true;
 }
 
-}  // namespace GameCore
+} // namespace GameCore

@@ -11,18 +11,16 @@ struct SingletonPrefabAttribute {
     std::string_view address;
 };
 
-template <class T>
-struct SingletonPrefabOf {
+template<class T> struct SingletonPrefabOf {
     static constexpr bool kDeclared = false;
 };
 
-}  // namespace GameCore
+} // namespace GameCore
 
 // Use at namespace scope, after the class is declared:
 //   GC_SINGLETON_PREFAB(GameCore::UIManager, "Assets/Art/scene/main/prefab/ui_manager.prefab")
-#define GC_SINGLETON_PREFAB(Type, Address)                                             \
-    template <>                                                                        \
-    struct GameCore::SingletonPrefabOf<Type> {                                         \
-        static constexpr bool kDeclared = true;                                        \
-        static constexpr GameCore::SingletonPrefabAttribute kAttribute{Address};       \
+#define GC_SINGLETON_PREFAB(Type, Address)                                                                             \
+    template<> struct GameCore::SingletonPrefabOf<Type> {                                                              \
+        static constexpr bool kDeclared = true;                                                                        \
+        static constexpr GameCore::SingletonPrefabAttribute kAttribute {Address};                                      \
     }

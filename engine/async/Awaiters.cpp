@@ -19,8 +19,8 @@ DelayAwaiter::DelayAwaiter(double seconds, bool realtime, CancellationToken toke
     : SchedulerAwaiter(std::move(token)), seconds_(seconds), realtime_(realtime)
 {
     if (std::isnan(seconds))
-        throw std::invalid_argument(std::string(realtime ? "WaitForSecondsRealtime" : "WaitForSeconds") +
-                                    ": the number of seconds is not a number");
+        throw std::invalid_argument(std::string(realtime ? "WaitForSecondsRealtime" : "WaitForSeconds")
+            + ": the number of seconds is not a number");
 }
 
 double DelayAwaiter::Clock(Scheduler& scheduler) const
@@ -90,4 +90,4 @@ WaitUntilAwaiter WaitUntil(std::function<bool()> predicate, CancellationToken to
     return WaitUntilAwaiter(std::move(predicate), std::move(token));
 }
 
-}  // namespace engine
+} // namespace engine

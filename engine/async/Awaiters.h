@@ -21,7 +21,7 @@ namespace engine {
 
 class NextFrameAwaiter : public detail::SchedulerAwaiter {
 public:
-    explicit NextFrameAwaiter(CancellationToken token) : SchedulerAwaiter(std::move(token)) {}
+    explicit NextFrameAwaiter(CancellationToken token) : SchedulerAwaiter(std::move(token)) { }
 
     bool await_ready() const { return IsCanceled(); }
     void await_suspend(std::coroutine_handle<> handle);
@@ -78,4 +78,4 @@ DelayAwaiter WaitForSeconds(float seconds, CancellationToken token = {});
 DelayAwaiter WaitForSecondsRealtime(float seconds, CancellationToken token = {});
 WaitUntilAwaiter WaitUntil(std::function<bool()> predicate, CancellationToken token = {});
 
-}  // namespace engine
+} // namespace engine

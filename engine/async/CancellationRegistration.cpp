@@ -11,4 +11,4 @@ CancellationRegistration::CancellationRegistration(const CancellationToken& toke
     registration_ = detail::SignalRegistration(token.state_, std::move(callback));
 }
 
-}  // namespace engine
+} // namespace engine

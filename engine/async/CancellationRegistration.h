@@ -25,4 +25,4 @@ private:
     detail::SignalRegistration registration_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -10,4 +10,4 @@ void CancellationToken::ThrowIfCancellationRequested() const
         throw OperationCanceledError();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -27,9 +27,9 @@ private:
     friend class CancellationTokenSource;
     friend class CancellationRegistration;
 
-    explicit CancellationToken(std::shared_ptr<detail::CancellationState> state) : state_(std::move(state)) {}
+    explicit CancellationToken(std::shared_ptr<detail::CancellationState> state) : state_(std::move(state)) { }
 
     std::shared_ptr<detail::CancellationState> state_;
 };
 
-}  // namespace engine
+} // namespace engine

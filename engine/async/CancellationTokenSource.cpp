@@ -57,4 +57,4 @@ void CancellationTokenSource::Release()
     state_.reset();
 }
 
-}  // namespace engine
+} // namespace engine

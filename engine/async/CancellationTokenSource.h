@@ -32,4 +32,4 @@ private:
     std::shared_ptr<detail::CancellationState> state_;
 };
 
-}  // namespace engine
+} // namespace engine

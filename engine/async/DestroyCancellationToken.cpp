@@ -9,4 +9,4 @@ CancellationToken GetDestroyCancellationToken(Component& component)
     return Scheduler::Current().DestroyToken(component);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -12,4 +12,4 @@ class Component;
 
 CancellationToken GetDestroyCancellationToken(Component& component);
 
-}  // namespace engine
+} // namespace engine

@@ -14,4 +14,4 @@ void FireAndForget(Task<void> task)
     scheduler.RunRoot(*root);
 }
 
-}  // namespace engine
+} // namespace engine

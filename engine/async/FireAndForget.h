@@ -11,4 +11,4 @@ namespace engine {
 
 void FireAndForget(Task<void> task);
 
-}  // namespace engine
+} // namespace engine

@@ -28,16 +28,22 @@
 namespace engine {
 
 template<class H>
-concept AwaitableOperation = !requires(H& h) { h.await_ready(); } && !requires(H& h) { h.operator co_await(); } &&
-                             requires(H& h, std::function<void()> callback) {
-                                 { h.IsDone() } -> std::convertible_to<bool>;
-                                 h.OnCompleted(std::move(callback));
-                             };
+concept AwaitableOperation = !requires(H & h)
+{
+    h.await_ready();
+}
+&&!requires(H & h) { h.operator co_await(); }
+&&requires(H& h, std::function<void()> callback)
+{
+    {
+        h.IsDone()
+        } -> std::convertible_to<bool>;
+    h.OnCompleted(std::move(callback));
+};
 
 // `A` is the operation type for an operation moved in (kept by value), or a reference to it for an
 // lvalue (kept by reference; it lives in the awaiting frame across the suspension).
-template<class A>
-class OperationAwaiter : public detail::SchedulerAwaiter {
+template<class A> class OperationAwaiter : public detail::SchedulerAwaiter {
 public:
     using Operation = std::remove_reference_t<A>;
 
@@ -45,8 +51,8 @@ public:
         : SchedulerAwaiter(std::move(token)), operation_(std::forward<A>(operation))
     {
     }
-    OperationAwaiter(OperationAwaiter&& other) noexcept(std::is_nothrow_move_constructible_v<Operation> ||
-                                                        std::is_reference_v<A>)
+    OperationAwaiter(OperationAwaiter&& other) noexcept(
+        std::is_nothrow_move_constructible_v<Operation> || std::is_reference_v<A>)
         : SchedulerAwaiter(std::move(other)), operation_(std::forward<A>(other.operation_))
     {
     }
@@ -77,9 +83,9 @@ public:
     void await_resume() { ThrowIfCanceled(); }
 
 private:
-    using Registration = decltype(std::declval<Operation&>().OnCompleted(std::function<void()>{}));
-    using RegistrationSlot =
-        std::conditional_t<std::is_void_v<Registration>, std::monostate, std::optional<Registration>>;
+    using Registration = decltype(std::declval<Operation&>().OnCompleted(std::function<void()> {}));
+    using RegistrationSlot
+        = std::conditional_t<std::is_void_v<Registration>, std::monostate, std::optional<Registration>>;
 
     A operation_;
     RegistrationSlot registration_;
@@ -88,10 +94,9 @@ private:
 
 // Awaits `operation` with a cancellation token: a cancellation ends the wait with
 // OperationCanceledError (the operation itself goes on).
-template<AwaitableOperation H>
-OperationAwaiter<H> WaitFor(H&& operation, CancellationToken token = {})
+template<AwaitableOperation H> OperationAwaiter<H> WaitFor(H&& operation, CancellationToken token = {})
 {
     return OperationAwaiter<H>(std::forward<H>(operation), std::move(token));
 }
 
-}  // namespace engine
+} // namespace engine

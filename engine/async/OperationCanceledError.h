@@ -10,8 +10,8 @@ namespace engine {
 
 class OperationCanceledError : public TracedError {
 public:
-    OperationCanceledError() : TracedError("The operation was canceled.") {}
-    explicit OperationCanceledError(const std::string& message) : TracedError(message) {}
+    OperationCanceledError() : TracedError("The operation was canceled.") { }
+    explicit OperationCanceledError(const std::string& message) : TracedError(message) { }
 };
 
-}  // namespace engine
+} // namespace engine

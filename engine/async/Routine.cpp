@@ -34,7 +34,7 @@ bool CanRunRoutines(Behaviour& owner)
     return object && !object->IsTemplate() && object->ActiveInHierarchy();
 }
 
-}  // namespace
+} // namespace
 
 Routine StartRoutine(Behaviour& owner, Task<void> routine)
 {
@@ -43,8 +43,8 @@ Routine StartRoutine(Behaviour& owner, Task<void> routine)
         return {};
     if (!CanRunRoutines(owner)) {
         Ref<GameObject> object = owner.GetGameObject();
-        Log::Error("StartRoutine: the " + owner.GetTypeName() + " on '" + (object ? object->GetName() : std::string()) +
-                   "' is destroyed, disabled or on an inactive object, so the routine was not started.");
+        Log::Error("StartRoutine: the " + owner.GetTypeName() + " on '" + (object ? object->GetName() : std::string())
+            + "' is destroyed, disabled or on an inactive object, so the routine was not started.");
         return {};
     }
     auto root = scheduler.CreateRoot(detail::MakeRootDriver(std::move(routine)));
@@ -67,4 +67,4 @@ void StopAllRoutines(Behaviour& owner)
     Scheduler::Current().StopRoutines(&owner);
 }
 
-}  // namespace engine
+} // namespace engine

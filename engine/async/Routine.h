@@ -26,7 +26,7 @@ public:
 
 private:
     friend Routine StartRoutine(Behaviour& owner, Task<void> routine);
-    explicit Routine(std::weak_ptr<detail::RootState> state) : state_(std::move(state)) {}
+    explicit Routine(std::weak_ptr<detail::RootState> state) : state_(std::move(state)) { }
 
     std::weak_ptr<detail::RootState> state_;
 };
@@ -40,4 +40,4 @@ Routine StartRoutine(Behaviour& owner, Task<void> routine);
 // Stops every routine started on `owner` that is still running.
 void StopAllRoutines(Behaviour& owner);
 
-}  // namespace engine
+} // namespace engine

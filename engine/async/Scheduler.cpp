@@ -194,7 +194,7 @@ void Scheduler::Update()
     struct PassEnd {
         bool& flag;
         ~PassEnd() { flag = false; }
-    } passEnd{updating_};
+    } passEnd {updating_};
 
     SyncClock();
     retired_.clear();
@@ -246,4 +246,4 @@ void Scheduler::StopRoutines(const void* owner)
         root->Stop();
 }
 
-}  // namespace engine
+} // namespace engine

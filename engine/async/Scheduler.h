@@ -120,4 +120,4 @@ private:
     bool shuttingDown_ = false;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -22,13 +22,11 @@
 
 namespace engine {
 
-template<class T = void>
-class Task;
+template<class T = void> class Task;
 
 namespace detail {
 
-template<class T>
-class RaceAwaiter;
+template<class T> class RaceAwaiter;
 
 // Starting a task from its awaiter: the awaiter resumes the task with an ordinary call and, when the
 // task has already finished by the time that call returns, simply goes on without suspending. Only a
@@ -53,14 +51,13 @@ public:
                 return promise.continuation_;
             return std::noop_coroutine();
         }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     std::suspend_always initial_suspend() const noexcept { return {}; }
     FinalAwaiter final_suspend() const noexcept { return {}; }
 
-    template<class A>
-    decltype(auto) await_transform(A&& awaitable)
+    template<class A> decltype(auto) await_transform(A&& awaitable)
     {
         if constexpr (AwaitableOperation<std::remove_reference_t<A>>)
             return OperationAwaiter<A>(std::forward<A>(awaitable));
@@ -94,15 +91,14 @@ private:
     State state_ = State::NotStarted;
 };
 
-template<class T>
-class TaskPromise final : public TaskPromiseBase {
+template<class T> class TaskPromise final : public TaskPromiseBase {
 public:
     Task<T> get_return_object() noexcept;
 
     void unhandled_exception() noexcept { result_.template emplace<2>(std::current_exception()); }
 
     template<class V = T>
-        requires std::is_convertible_v<V&&, T>
+    requires std::is_convertible_v<V&&, T>
     void return_value(V&& value) noexcept(std::is_nothrow_constructible_v<T, V&&>)
     {
         result_.template emplace<1>(std::forward<V>(value));
@@ -131,13 +127,12 @@ private:
     std::variant<std::monostate, T, std::exception_ptr> result_;
 };
 
-template<>
-class TaskPromise<void> final : public TaskPromiseBase {
+template<> class TaskPromise<void> final : public TaskPromiseBase {
 public:
     Task<void> get_return_object() noexcept;
 
     void unhandled_exception() noexcept { error_ = std::current_exception(); }
-    void return_void() noexcept {}
+    void return_void() noexcept { }
 
     void Result() const
     {
@@ -149,10 +144,9 @@ private:
     std::exception_ptr error_;
 };
 
-}  // namespace detail
+} // namespace detail
 
-template<class T>
-class [[nodiscard]] Task {
+template<class T> class [[nodiscard]] Task {
 public:
     static_assert(!std::is_reference_v<T>, "Task<T&> is not supported; return a pointer or a Ref");
 
@@ -160,7 +154,7 @@ public:
     using Handle = std::coroutine_handle<promise_type>;
 
     Task() noexcept = default;
-    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Task(Task&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) { }
     Task& operator=(Task&& other) noexcept
     {
         if (this != &other) {
@@ -181,16 +175,14 @@ public:
     // rvalue moves the result out. A task can be awaited by one coroutine at a time; once done it can
     // be awaited again and gives the same result (or exception). Awaiting an empty task throws
     // std::logic_error.
-    auto operator co_await() & noexcept { return Awaiter<false>{handle_}; }
-    auto operator co_await() && noexcept { return Awaiter<true>{handle_}; }
+    auto operator co_await() & noexcept { return Awaiter<false> {handle_}; }
+    auto operator co_await() && noexcept { return Awaiter<true> {handle_}; }
 
 private:
     friend class detail::TaskPromise<T>;
-    template<class U>
-    friend class detail::RaceAwaiter;
+    template<class U> friend class detail::RaceAwaiter;
 
-    template<bool MoveResult>
-    struct Awaiter {
+    template<bool MoveResult> struct Awaiter {
         Handle handle;
 
         bool await_ready() const noexcept { return !handle || handle.done(); }
@@ -206,7 +198,7 @@ private:
         }
     };
 
-    explicit Task(Handle handle) noexcept : handle_(handle) {}
+    explicit Task(Handle handle) noexcept : handle_(handle) { }
 
     void Reset() noexcept
     {
@@ -219,8 +211,7 @@ private:
 
 namespace detail {
 
-template<class T>
-Task<T> TaskPromise<T>::get_return_object() noexcept
+template<class T> Task<T> TaskPromise<T>::get_return_object() noexcept
 {
     return Task<T>(std::coroutine_handle<TaskPromise>::from_promise(*this));
 }
@@ -230,6 +221,6 @@ inline Task<void> TaskPromise<void>::get_return_object() noexcept
     return Task<void>(std::coroutine_handle<TaskPromise>::from_promise(*this));
 }
 
-}  // namespace detail
+} // namespace detail
 
-}  // namespace engine
+} // namespace engine

@@ -26,8 +26,7 @@ namespace engine {
 
 namespace detail {
 
-template<class T>
-class CompletionState final : public SignalState {
+template<class T> class CompletionState final : public SignalState {
 public:
     using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
@@ -37,10 +36,9 @@ public:
     int sources = 0;
 };
 
-template<class T>
-class CompletionAwaiter : public WaitNode {
+template<class T> class CompletionAwaiter : public WaitNode {
 public:
-    explicit CompletionAwaiter(std::shared_ptr<CompletionState<T>> state) : state_(std::move(state)) {}
+    explicit CompletionAwaiter(std::shared_ptr<CompletionState<T>> state) : state_(std::move(state)) { }
 
     bool await_ready() const { return state_->IsSet(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -68,10 +66,9 @@ private:
     SignalRegistration registration_;
 };
 
-}  // namespace detail
+} // namespace detail
 
-template<class T = void>
-class TaskCompletionSource {
+template<class T = void> class TaskCompletionSource {
 public:
     using State = detail::CompletionState<T>;
 
@@ -81,7 +78,7 @@ public:
         if (state_)
             ++state_->sources;
     }
-    TaskCompletionSource(TaskCompletionSource&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+    TaskCompletionSource(TaskCompletionSource&& other) noexcept : state_(std::exchange(other.state_, nullptr)) { }
     TaskCompletionSource& operator=(TaskCompletionSource other) noexcept
     {
         std::swap(state_, other.state_);
@@ -105,28 +102,24 @@ public:
 
     // The Set* calls throw std::logic_error when the source has already completed; the TrySet* calls
     // return false instead.
-    void SetResult()
-        requires std::is_void_v<T>
+    void SetResult() requires std::is_void_v<T>
     {
         if (!TrySetResult())
             throw AlreadyCompleted();
     }
-    bool TrySetResult()
-        requires std::is_void_v<T>
+    bool TrySetResult() requires std::is_void_v<T>
     {
         return Complete([](State& state) { state.value.emplace(); });
     }
 
     template<class V = T>
-        requires(!std::is_void_v<T> && std::is_constructible_v<T, V &&>)
-    void SetResult(V&& value)
+    requires(!std::is_void_v<T> && std::is_constructible_v<T, V&&>) void SetResult(V&& value)
     {
         if (!TrySetResult(std::forward<V>(value)))
             throw AlreadyCompleted();
     }
     template<class V = T>
-        requires(!std::is_void_v<T> && std::is_constructible_v<T, V &&>)
-    bool TrySetResult(V&& value)
+    requires(!std::is_void_v<T> && std::is_constructible_v<T, V&&>) bool TrySetResult(V&& value)
     {
         return Complete([&](State& state) { state.value.emplace(std::forward<V>(value)); });
     }
@@ -168,8 +161,7 @@ private:
         return state_;
     }
 
-    template<class F>
-    bool Complete(F&& store)
+    template<class F> bool Complete(F&& store)
     {
         auto state = Checked();
         if (state->IsSet())
@@ -187,4 +179,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -8,8 +8,8 @@ namespace engine {
 
 class TimeoutError : public TracedError {
 public:
-    TimeoutError() : TracedError("The operation has timed out.") {}
-    explicit TimeoutError(const std::string& message) : TracedError(message) {}
+    TimeoutError() : TracedError("The operation has timed out.") { }
+    explicit TimeoutError(const std::string& message) : TracedError(message) { }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -106,7 +106,7 @@ private:
     int fireCount_ = 0;
 };
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 
@@ -117,7 +117,7 @@ double CheckedInterval(float seconds)
     return seconds;
 }
 
-}  // namespace
+} // namespace
 
 Timer::Timer(float intervalSeconds, std::function<void()> callback, TimerOptions options)
 {
@@ -162,4 +162,4 @@ void Timer::SetInterval(float intervalSeconds)
 float Timer::Elapsed() const { return node_ ? static_cast<float>(node_->Elapsed()) : 0.0f; }
 int Timer::FireCount() const { return node_ ? node_->FireCount() : 0; }
 
-}  // namespace engine
+} // namespace engine

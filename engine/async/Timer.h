@@ -60,4 +60,4 @@ private:
     std::unique_ptr<detail::TimerNode> node_;
 };
 
-}  // namespace engine
+} // namespace engine

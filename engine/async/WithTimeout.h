@@ -25,8 +25,7 @@ namespace engine {
 
 namespace detail {
 
-template<class T>
-class RaceAwaiter : public SchedulerAwaiter {
+template<class T> class RaceAwaiter : public SchedulerAwaiter {
 public:
     // `seconds` < 0 means no time limit.
     RaceAwaiter(Task<T> task, double seconds, CancellationToken token)
@@ -82,18 +81,16 @@ inline double CheckedTimeout(float seconds)
     return seconds;
 }
 
-}  // namespace detail
+} // namespace detail
 
-template<class T>
-Task<T> WithTimeout(Task<T> task, float seconds, CancellationToken token = {})
+template<class T> Task<T> WithTimeout(Task<T> task, float seconds, CancellationToken token = {})
 {
     co_return co_await detail::RaceAwaiter<T>(std::move(task), detail::CheckedTimeout(seconds), std::move(token));
 }
 
-template<class T>
-Task<T> WithCancellation(Task<T> task, CancellationToken token)
+template<class T> Task<T> WithCancellation(Task<T> task, CancellationToken token)
 {
     co_return co_await detail::RaceAwaiter<T>(std::move(task), -1.0, std::move(token));
 }
 
-}  // namespace engine
+} // namespace engine

@@ -29,12 +29,9 @@ void AppendU32(std::string& out, std::uint32_t value)
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string_view AssetKindName(AssetKind kind)
-{
-    return kKindNames[static_cast<std::size_t>(kind)];
-}
+std::string_view AssetKindName(AssetKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
 AssetKind ParseAssetKind(std::string_view name)
 {
@@ -153,10 +150,7 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::filesystem::pa
     return LoadFromMemory(std::move(bytes), whyNot);
 }
 
-AssetBundle::~AssetBundle()
-{
-    Unload(true);
-}
+AssetBundle::~AssetBundle() { Unload(true); }
 
 const BundleAssetInfo* AssetBundle::Find(std::string_view key) const
 {
@@ -219,4 +213,4 @@ void AssetBundle::Unload(bool unloadAllLoadedObjects)
     std::string().swap(data_);
 }
 
-}  // namespace engine::content
+} // namespace engine::content

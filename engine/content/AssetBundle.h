@@ -31,9 +31,9 @@ std::string_view AssetKindName(AssetKind kind);
 AssetKind ParseAssetKind(std::string_view name);
 
 struct BundleAssetInfo {
-    std::string key;   // the asset's internal id in the catalog
+    std::string key; // the asset's internal id in the catalog
     AssetKind kind = AssetKind::Bytes;
-    std::string type;  // ResourceType name of the object it loads as
+    std::string type; // ResourceType name of the object it loads as
     std::uint64_t offset = 0;
     std::uint64_t size = 0;
 };
@@ -100,4 +100,4 @@ private:
     bool unloaded_ = false;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

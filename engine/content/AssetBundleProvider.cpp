@@ -47,13 +47,14 @@ void AssetBundleProvider::Provide(ProvideHandle& handle)
         ProvideLocal(handle, info.path);
         return;
     case BundleLoadKind::Web:
-        handle.Fail(ProviderError("Bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" is on the web (" +
-                                  info.path + "); this build loads bundles from local files only"));
+        handle.Fail(ProviderError("Bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" is on the web ("
+            + info.path + "); this build loads bundles from local files only"));
         return;
     case BundleLoadKind::None:
         break;
     }
-    handle.Fail(ProviderError("Bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" has no path to load from"));
+    handle.Fail(
+        ProviderError("Bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" has no path to load from"));
 }
 
 void AssetBundleProvider::ProvideLocal(ProvideHandle& handle, const std::string& path)
@@ -62,8 +63,8 @@ void AssetBundleProvider::ProvideLocal(ProvideHandle& handle, const std::string&
     std::string whyNot;
     auto bundle = AssetBundle::LoadFromFile(file, &whyNot);
     if (!bundle) {
-        handle.Fail(BundleError("Failed to load bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" from " +
-                                file.generic_string() + ": " + whyNot));
+        handle.Fail(BundleError("Failed to load bundle \"" + std::string(handle.Location().PrimaryKey()) + "\" from "
+            + file.generic_string() + ": " + whyNot));
         return;
     }
     std::shared_ptr<IAssetBundleResource> resource = std::make_shared<AssetBundleResource>(std::move(bundle));
@@ -81,4 +82,4 @@ void AssetBundleProvider::Release(const ResourceLocation& /*location*/, const st
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

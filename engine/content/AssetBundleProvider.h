@@ -22,13 +22,13 @@ std::string_view BundleLoadKindName(BundleLoadKind kind);
 
 struct BundleLoadInfo {
     BundleLoadKind kind = BundleLoadKind::None;
-    std::string path;  // the transformed internal id
+    std::string path; // the transformed internal id
 };
 
 // The bundle resource the standard provider delivers.
 class AssetBundleResource : public IAssetBundleResource {
 public:
-    explicit AssetBundleResource(std::shared_ptr<AssetBundle> bundle) : bundle_(std::move(bundle)) {}
+    explicit AssetBundleResource(std::shared_ptr<AssetBundle> bundle) : bundle_(std::move(bundle)) { }
     std::shared_ptr<AssetBundle> GetAssetBundle() override { return bundle_; }
     // Unloads the bundle and everything loaded from it; a second call does nothing.
     void Unload();
@@ -53,4 +53,4 @@ protected:
     void ProvideLocal(ProvideHandle& handle, const std::string& path);
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -5,16 +5,16 @@
 
 namespace engine::content {
 
-AssetBundleRequestOptions::AssetBundleRequestOptions(std::string bundleName, std::string hash, std::uint32_t crc,
-                                                     std::int64_t bundleSize)
+AssetBundleRequestOptions::AssetBundleRequestOptions(
+    std::string bundleName, std::string hash, std::uint32_t crc, std::int64_t bundleSize)
     : bundleName_(std::move(bundleName)), hash_(std::move(hash)), crc_(crc), bundleSize_(bundleSize)
 {
 }
 
 std::int64_t AssetBundleRequestOptions::ComputeSize(const ResourceLocation& location, const SizeQuery& query) const
 {
-    const std::string id =
-        query.transformInternalId ? query.transformInternalId(location) : std::string(location.InternalId());
+    const std::string id
+        = query.transformInternalId ? query.transformInternalId(location) : std::string(location.InternalId());
     if (!IsRemoteUrl(id)) {
         return 0;
     }
@@ -24,4 +24,4 @@ std::int64_t AssetBundleRequestOptions::ComputeSize(const ResourceLocation& loca
     return bundleSize_;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

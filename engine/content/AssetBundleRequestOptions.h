@@ -31,4 +31,4 @@ private:
     std::int64_t bundleSize_ = 0;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

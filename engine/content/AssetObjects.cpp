@@ -2,9 +2,9 @@
 
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/ContentError.h"
-#include "engine/core/ObjectDocument.h"
 #include "engine/content/SceneAsset.h"
 #include "engine/content/TextAsset.h"
+#include "engine/core/ObjectDocument.h"
 
 namespace engine::content {
 
@@ -31,7 +31,7 @@ engine::json::Json ParseDocument(const BundleAssetInfo& info, std::string_view b
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string SceneAsset::SceneName() const
 {
@@ -76,4 +76,4 @@ MadeAsset MakeAssetObject(const BundleAssetInfo& info, std::string_view bytes)
     return made;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -13,10 +13,10 @@ namespace engine::content {
 
 struct MadeAsset {
     Ref<Object> object;
-    std::unique_ptr<Object> owned;  // set for kinds the caller owns; empty for engine-owned trees
+    std::unique_ptr<Object> owned; // set for kinds the caller owns; empty for engine-owned trees
 };
 
 // Throws ContentError when the bytes do not make an object of `info.kind`.
 MadeAsset MakeAssetObject(const BundleAssetInfo& info, std::string_view bytes);
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -19,8 +19,8 @@ namespace engine::content {
 class AssetReference {
 public:
     AssetReference() = default;
-    explicit AssetReference(std::string address) : address_(std::move(address)) {}
-    AssetReference(const AssetReference& other) : address_(other.address_) {}
+    explicit AssetReference(std::string address) : address_(std::move(address)) { }
+    AssetReference(const AssetReference& other) : address_(other.address_) { }
     AssetReference& operator=(const AssetReference& other)
     {
         address_ = other.address_;
@@ -37,16 +37,11 @@ public:
     bool IsValid() const { return handle_.IsValid(); }
     bool IsDone() const { return handle_.IsDone(); }
     // The loaded asset; none while not loaded, after a failure, or for another type.
-    template <class T = Object>
-    Ref<T> Asset() const
-    {
-        return handle_.Convert<T>().Result();
-    }
+    template<class T = Object> Ref<T> Asset() const { return handle_.Convert<T>().Result(); }
 
     // Starts the load as T. A reference that already holds a load gives a failed handle (read
     // the running one through OperationHandle) and keeps its load.
-    template <class T>
-    AsyncOperationHandle<T> LoadAssetAsync()
+    template<class T> AsyncOperationHandle<T> LoadAssetAsync()
     {
         if (handle_.IsValid()) {
             return AlreadyLoaded().template Convert<T>();
@@ -79,12 +74,11 @@ inline void to_json(engine::json::Json& json, const AssetReference& reference)
 
 void from_json(const engine::json::Json& json, AssetReference& reference);
 
-}  // namespace engine::content
+} // namespace engine::content
 
 namespace engine::detail {
 
-template <>
-struct FieldTraits<engine::content::AssetReference> {
+template<> struct FieldTraits<engine::content::AssetReference> {
     static constexpr FieldKind kind = FieldKind::String;
     static std::string RefType() { return {}; }
     static nlohmann::ordered_json Write(const engine::content::AssetReference& v, const RefWriter&)
@@ -100,11 +94,10 @@ struct FieldTraits<engine::content::AssetReference> {
         }
         v = engine::content::AssetReference(j.is_string() ? j.get<std::string>() : std::string());
     }
-    static void Copy(const engine::content::AssetReference& from, engine::content::AssetReference& to,
-                     const RefMapper&)
+    static void Copy(const engine::content::AssetReference& from, engine::content::AssetReference& to, const RefMapper&)
     {
         to = from;
     }
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

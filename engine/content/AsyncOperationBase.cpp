@@ -44,10 +44,7 @@ std::string AsyncOperationBase::ExceptionMessage() const
     }
 }
 
-DownloadStatus AsyncOperationBase::GetDownloadStatus() const
-{
-    return DownloadStatus{0, 0, done_};
-}
+DownloadStatus AsyncOperationBase::GetDownloadStatus() const { return DownloadStatus {0, 0, done_}; }
 
 void AsyncOperationBase::IncrementReferenceCount()
 {
@@ -208,8 +205,8 @@ void AsyncOperationBase::Complete(std::any result, bool success, std::exception_
     }
 }
 
-CompletedOperation::CompletedOperation(std::string debugName, std::any result, bool success,
-                                       std::exception_ptr exception)
+CompletedOperation::CompletedOperation(
+    std::string debugName, std::any result, bool success, std::exception_ptr exception)
     : debugName_(std::move(debugName)),
       pendingResult_(std::move(result)),
       pendingSuccess_(success),
@@ -222,4 +219,4 @@ void CompletedOperation::Execute()
     Complete(std::move(pendingResult_), pendingSuccess_, std::move(pendingException_));
 }
 
-}  // namespace engine::content
+} // namespace engine::content

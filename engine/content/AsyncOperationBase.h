@@ -34,8 +34,7 @@ struct DownloadStatus {
     float Percent() const;
 };
 
-template <class T = void>
-class AsyncOperationHandle;
+template<class T = void> class AsyncOperationHandle;
 
 class AsyncOperationBase : public std::enable_shared_from_this<AsyncOperationBase> {
 public:
@@ -82,9 +81,9 @@ protected:
     virtual void Execute() = 0;
     // Called by WaitForCompletion when pumping the queue did not finish the operation: do the
     // rest now if possible (a provider that can load synchronously).
-    virtual void InvokeWaitForCompletion() {}
+    virtual void InvokeWaitForCompletion() { }
     // Releases what the operation holds (provided objects, dependencies).
-    virtual void Destroy() {}
+    virtual void Destroy() { }
 
     // Sets the outcome and runs the callbacks; later calls are ignored.
     void Complete(std::any result, bool success, std::exception_ptr exception);
@@ -131,4 +130,4 @@ private:
     std::exception_ptr pendingException_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -10,12 +10,9 @@ const std::any& NoResult()
     static const std::any none;
     return none;
 }
-}  // namespace
+} // namespace
 
-const std::any& AsyncOperationHandle<void>::Result() const
-{
-    return IsValid() ? operation_->Result() : NoResult();
-}
+const std::any& AsyncOperationHandle<void>::Result() const { return IsValid() ? operation_->Result() : NoResult(); }
 
 AsyncOperationBase::CallbackId AsyncOperationHandle<void>::Completed(
     std::function<void(AsyncOperationHandle<>)> callback) const
@@ -65,4 +62,4 @@ void AsyncOperationHandle<void>::Release() const
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -22,19 +22,18 @@
 
 namespace engine::content {
 
-template <class T>
-struct OperationResult {
+template<class T> struct OperationResult {
     using Type = T;
     static const T& From(const std::any& value)
     {
-        static const T none{};
+        static const T none {};
         const T* stored = std::any_cast<T>(&value);
         return stored ? *stored : none;
     }
 };
 
-template <class T>
-    requires std::is_base_of_v<Object, T>
+template<class T>
+requires std::is_base_of_v<Object, T>
 struct OperationResult<T> {
     using Type = Ref<T>;
     static Ref<T> From(const std::any& value)
@@ -44,8 +43,7 @@ struct OperationResult<T> {
     }
 };
 
-template <>
-class AsyncOperationHandle<void> {
+template<> class AsyncOperationHandle<void> {
 public:
     AsyncOperationHandle() = default;
     explicit AsyncOperationHandle(std::shared_ptr<AsyncOperationBase> operation)
@@ -60,7 +58,7 @@ public:
     std::exception_ptr OperationException() const { return IsValid() ? operation_->OperationException() : nullptr; }
     std::string DebugName() const { return IsValid() ? operation_->DebugName() : std::string("InvalidHandle"); }
     float PercentComplete() const { return IsValid() ? operation_->PercentComplete() : 0.0f; }
-    DownloadStatus GetDownloadStatus() const { return IsValid() ? operation_->GetDownloadStatus() : DownloadStatus{}; }
+    DownloadStatus GetDownloadStatus() const { return IsValid() ? operation_->GetDownloadStatus() : DownloadStatus {}; }
     int ReferenceCount() const { return IsValid() ? operation_->ReferenceCount() : 0; }
 
     // `callback` runs once on the main thread when the operation completes (from the work queue
@@ -73,11 +71,7 @@ public:
     // Blocks until done; returns the result (empty on failure or when it cannot complete).
     const std::any& WaitForCompletion() const;
 
-    template <class U>
-    AsyncOperationHandle<U> Convert() const
-    {
-        return AsyncOperationHandle<U>(operation_, version_);
-    }
+    template<class U> AsyncOperationHandle<U> Convert() const { return AsyncOperationHandle<U>(operation_, version_); }
 
     // Another reference on the same operation (a second owner that releases separately).
     AsyncOperationHandle Acquire() const;
@@ -93,8 +87,7 @@ public:
     }
 
 private:
-    template <class U>
-    friend class AsyncOperationHandle;
+    template<class U> friend class AsyncOperationHandle;
     AsyncOperationHandle(std::shared_ptr<AsyncOperationBase> operation, std::uint32_t version)
         : operation_(std::move(operation)), version_(version)
     {
@@ -104,13 +97,12 @@ private:
     std::uint32_t version_ = 0;
 };
 
-template <class T>
-class AsyncOperationHandle {
+template<class T> class AsyncOperationHandle {
 public:
     using ResultType = typename OperationResult<T>::Type;
 
     AsyncOperationHandle() = default;
-    explicit AsyncOperationHandle(std::shared_ptr<AsyncOperationBase> operation) : untyped_(std::move(operation)) {}
+    explicit AsyncOperationHandle(std::shared_ptr<AsyncOperationBase> operation) : untyped_(std::move(operation)) { }
     // Implicit: a typed handle is usable wherever the untyped form is asked for.
     operator AsyncOperationHandle<>() const { return untyped_; }
 
@@ -151,8 +143,7 @@ public:
     }
 
 private:
-    template <class U>
-    friend class AsyncOperationHandle;
+    template<class U> friend class AsyncOperationHandle;
     AsyncOperationHandle(std::shared_ptr<AsyncOperationBase> operation, std::uint32_t version)
         : untyped_(std::move(operation), version)
     {
@@ -161,4 +152,4 @@ private:
     AsyncOperationHandle<> untyped_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -23,19 +23,19 @@ void BundledAssetProvider::Provide(ProvideHandle& handle)
     const std::string key(location.InternalId());
     const BundleAssetInfo* info = bundle->Find(key);
     if (!info) {
-        handle.Fail(BundleError("Bundle \"" + bundle->Name() + "\" holds no asset \"" + key + "\" (address \"" +
-                                std::string(location.PrimaryKey()) + "\")"));
+        handle.Fail(BundleError("Bundle \"" + bundle->Name() + "\" holds no asset \"" + key + "\" (address \""
+            + std::string(location.PrimaryKey()) + "\")"));
         return;
     }
     if (!handle.Type().IsAny() && info->type != handle.Type().Name()) {
-        handle.Fail(ContentError("Asset \"" + std::string(location.PrimaryKey()) + "\" is a " + info->type +
-                                 ", not a " + handle.Type().Name()));
+        handle.Fail(ContentError("Asset \"" + std::string(location.PrimaryKey()) + "\" is a " + info->type + ", not a "
+            + handle.Type().Name()));
         return;
     }
     Ref<Object> object = bundle->LoadAsset(key);
     handle.Complete(object, true, nullptr);
 }
 
-void BundledAssetProvider::Release(const ResourceLocation& /*location*/, const std::any& /*asset*/) {}
+void BundledAssetProvider::Release(const ResourceLocation& /*location*/, const std::any& /*asset*/) { }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -17,4 +17,4 @@ public:
     void Release(const ResourceLocation& location, const std::any& asset) override;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -20,7 +20,7 @@ Registry& TheRegistry()
     return registry;
 }
 
-}  // namespace
+} // namespace
 
 ConfigAsset::~ConfigAsset() = default;
 
@@ -43,8 +43,8 @@ const ConfigType* ConfigRegistry::Find(std::string_view name)
     return it == registry.types.end() ? nullptr : it->second.get();
 }
 
-std::unique_ptr<ConfigAsset> ConfigRegistry::Create(std::string_view typeName, const engine::json::Json& fields,
-                                                    std::string name)
+std::unique_ptr<ConfigAsset> ConfigRegistry::Create(
+    std::string_view typeName, const engine::json::Json& fields, std::string name)
 {
     const ConfigType* type = Find(typeName);
     if (!type) {
@@ -55,8 +55,8 @@ std::unique_ptr<ConfigAsset> ConfigRegistry::Create(std::string_view typeName, c
     try {
         type->read(fields, *asset);
     } catch (const std::exception& error) {
-        throw ContentError("Config asset \"" + asset->GetName() + "\" of type " + type->name +
-                           " has invalid fields: " + error.what());
+        throw ContentError(
+            "Config asset \"" + asset->GetName() + "\" of type " + type->name + " has invalid fields: " + error.what());
     }
     asset->OnAfterDeserialize();
     return asset;
@@ -75,4 +75,4 @@ engine::json::Json ConfigRegistry::Write(const ConfigAsset& asset)
     return out;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -6,10 +6,10 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentPaths.h"
 #include "engine/content/ContentSystem.h"
-#include "engine/core/SceneSerializer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/SceneSerializer.h"
 #include "engine/json/FileIo.h"
 
 namespace engine::content {
@@ -18,15 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-ContentSystem& System()
-{
-    return ContentSystem::Current();
-}
+ContentSystem& System() { return ContentSystem::Current(); }
 
-std::string Expand(std::string_view id)
-{
-    return ContentPaths::ExpandTokens(id);
-}
+std::string Expand(std::string_view id) { return ContentPaths::ExpandTokens(id); }
 
 // Reads and indexes one catalog file inside the content roots.
 std::shared_ptr<IResourceLocator> LoadCatalogFile(const std::string& path)
@@ -40,7 +34,7 @@ std::shared_ptr<IResourceLocator> LoadCatalogFile(const std::string& path)
 
 class CatalogOperation final : public AsyncOperationBase {
 public:
-    explicit CatalogOperation(std::string path) : path_(std::move(path)) {}
+    explicit CatalogOperation(std::string path) : path_(std::move(path)) { }
     std::string DebugName() const override { return "Catalog(" + path_ + ")"; }
 
 protected:
@@ -69,16 +63,16 @@ protected:
         } catch (const PathConfinementError&) {
             throw;
         } catch (const std::exception& error) {
-            throw CatalogError("Content settings \"" + settingsPath.generic_string() + "\" cannot be read: " +
-                               error.what());
+            throw CatalogError(
+                "Content settings \"" + settingsPath.generic_string() + "\" cannot be read: " + error.what());
         }
         ContentSystem& system = System();
         system.Settings() = ContentSettings::Parse(text, settingsPath.generic_string());
         const ContentSettings& settings = *system.Settings();
         const ResourceLocationData* main = settings.FindCatalogLocation(ContentSettings::kMainCatalogKey);
         if (!main) {
-            throw CatalogError("Content settings \"" + settingsPath.generic_string() + "\" name no main catalog (key \"" +
-                               std::string(ContentSettings::kMainCatalogKey) + "\")");
+            throw CatalogError("Content settings \"" + settingsPath.generic_string() + "\" name no main catalog (key \""
+                + std::string(ContentSettings::kMainCatalogKey) + "\")");
         }
         std::shared_ptr<IResourceLocator> locator = LoadCached(settings);
         if (!locator) {
@@ -118,7 +112,7 @@ private:
 // An operation that follows one load: it waits for `load` and then does its own step.
 class FollowUpOperation : public AsyncOperationBase {
 public:
-    explicit FollowUpOperation(AsyncOperationHandle<> load) : load_(std::move(load)) {}
+    explicit FollowUpOperation(AsyncOperationHandle<> load) : load_(std::move(load)) { }
     float PercentComplete() const override { return IsDone() ? 1.0f : load_.PercentComplete(); }
     DownloadStatus GetDownloadStatus() const override { return load_.GetDownloadStatus(); }
 
@@ -178,14 +172,14 @@ protected:
     void LoadDone() override
     {
         if (load_.Status() != AsyncOperationStatus::Succeeded) {
-            CompleteWithError(std::make_exception_ptr(
-                ContentError("Cannot instantiate " + load_.DebugName() + ": " + load_.Operation()->ExceptionMessage())));
+            CompleteWithError(std::make_exception_ptr(ContentError(
+                "Cannot instantiate " + load_.DebugName() + ": " + load_.Operation()->ExceptionMessage())));
             return;
         }
         Ref<GameObject> original = load_.Convert<GameObject>().Result();
         if (!original) {
-            CompleteWithError(std::make_exception_ptr(
-                ContentError("Cannot instantiate " + load_.DebugName() + ": the asset is not a scene-object template")));
+            CompleteWithError(std::make_exception_ptr(ContentError(
+                "Cannot instantiate " + load_.DebugName() + ": the asset is not a scene-object template")));
             return;
         }
         if (parent_.Get() == nullptr && parent_.Identity() != nullptr) {
@@ -223,9 +217,8 @@ protected:
             return;
         }
         engine::json::Json document = scene->Document();
-        Engine::Current().Scenes().LoadScene(scene->SceneName(), [document](Scene& loaded) {
-            SceneSerializer::Read(document, loaded);
-        });
+        Engine::Current().Scenes().LoadScene(
+            scene->SceneName(), [document](Scene& loaded) { SceneSerializer::Read(document, loaded); });
         Complete(Ref<Object>(scene), true, nullptr);
     }
 };
@@ -235,7 +228,7 @@ AsyncOperationHandle<> Failed(std::string debugName, std::exception_ptr error)
     return System().Manager().CreateCompletedOperation(std::move(debugName), {}, false, std::move(error));
 }
 
-}  // namespace
+} // namespace
 
 AsyncOperationHandle<std::shared_ptr<IResourceLocator>> Content::InitializeAsync()
 {
@@ -257,10 +250,7 @@ AsyncOperationHandle<std::shared_ptr<IResourceLocator>> Content::LoadContentCata
         .Convert<std::shared_ptr<IResourceLocator>>();
 }
 
-const std::vector<std::shared_ptr<IResourceLocator>>& Content::ResourceLocators()
-{
-    return System().Locators();
-}
+const std::vector<std::shared_ptr<IResourceLocator>>& Content::ResourceLocators() { return System().Locators(); }
 
 void Content::AddResourceLocator(std::shared_ptr<IResourceLocator> locator)
 {
@@ -275,10 +265,7 @@ void Content::RemoveResourceLocator(const std::shared_ptr<IResourceLocator>& loc
     std::erase(locators, locator);
 }
 
-void Content::ClearResourceLocators()
-{
-    System().Locators().clear();
-}
+void Content::ClearResourceLocators() { System().Locators().clear(); }
 
 AsyncOperationHandle<LocationList> Content::LoadResourceLocationsAsync(std::string_view key, const ResourceType& type)
 {
@@ -295,8 +282,8 @@ AsyncOperationHandle<> Content::LoadAssetByKey(std::string_view key, const Resou
     if (found.empty()) {
         const std::string typeText = type.IsAny() ? std::string() : " of type " + type.Name();
         return Failed("Resource(" + std::string(key) + ")",
-                      std::make_exception_ptr(InvalidKeyException("No location found for key \"" + std::string(key) +
-                                                                  "\"" + typeText)));
+            std::make_exception_ptr(
+                InvalidKeyException("No location found for key \"" + std::string(key) + "\"" + typeText)));
     }
     return system.Manager().ProvideResource(found.front(), type);
 }
@@ -305,9 +292,8 @@ AsyncOperationHandle<> Content::LoadAssetByLocation(const ResourceLocationPtr& l
 {
     if (location && !type.IsAny() && !type.Admits(location->ResourceType())) {
         return Failed("Resource(" + std::string(location->PrimaryKey()) + ")",
-                      std::make_exception_ptr(InvalidKeyException(
-                          "The location \"" + std::string(location->PrimaryKey()) + "\" holds a " +
-                          location->ResourceType().Name() + ", not a " + type.Name())));
+            std::make_exception_ptr(InvalidKeyException("The location \"" + std::string(location->PrimaryKey())
+                + "\" holds a " + location->ResourceType().Name() + ", not a " + type.Name())));
     }
     return System().Manager().ProvideResource(location, type);
 }
@@ -346,30 +332,18 @@ AsyncOperationHandle<SceneAsset> Content::LoadSceneAsync(std::string_view key)
     return System().Manager().StartOperation(std::make_shared<SceneOperation>(std::move(load))).Convert<SceneAsset>();
 }
 
-void Content::Release(const AsyncOperationHandle<>& handle)
-{
-    handle.Release();
-}
+void Content::Release(const AsyncOperationHandle<>& handle) { handle.Release(); }
 
 void Content::SetInternalIdTransform(InternalIdTransform transform)
 {
     System().Manager().SetInternalIdTransform(std::move(transform));
 }
 
-const InternalIdTransform& Content::GetInternalIdTransform()
-{
-    return System().Manager().GetInternalIdTransform();
-}
+const InternalIdTransform& Content::GetInternalIdTransform() { return System().Manager().GetInternalIdTransform(); }
 
-ResourceManager& Content::GetResourceManager()
-{
-    return System().Manager();
-}
+ResourceManager& Content::GetResourceManager() { return System().Manager(); }
 
-std::string Content::RuntimePath()
-{
-    return ContentPaths::RuntimePath();
-}
+std::string Content::RuntimePath() { return ContentPaths::RuntimePath(); }
 
 const ContentSettings* Content::Settings()
 {
@@ -377,4 +351,4 @@ const ContentSettings* Content::Settings()
     return settings ? &*settings : nullptr;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -26,8 +26,7 @@ namespace engine::content {
 
 // The type a load of T asks for: any type for the object bases (Object, ConfigAsset), else T's
 // qualified type name.
-template <class T>
-ResourceType ResourceTypeOf()
+template<class T> ResourceType ResourceTypeOf()
 {
     if constexpr (std::is_same_v<T, Object> || std::is_same_v<T, ConfigAsset>) {
         return ResourceType();
@@ -53,16 +52,14 @@ public:
     static void ClearResourceLocators();
 
     // The locations under `key` (an address or a label) that `type` admits, from all locators.
-    static AsyncOperationHandle<LocationList> LoadResourceLocationsAsync(std::string_view key,
-                                                                         const ResourceType& type = {});
+    static AsyncOperationHandle<LocationList> LoadResourceLocationsAsync(
+        std::string_view key, const ResourceType& type = {});
 
-    template <class T>
-    static AsyncOperationHandle<T> LoadAssetAsync(std::string_view key)
+    template<class T> static AsyncOperationHandle<T> LoadAssetAsync(std::string_view key)
     {
         return LoadAssetByKey(key, ResourceTypeOf<T>()).template Convert<T>();
     }
-    template <class T>
-    static AsyncOperationHandle<T> LoadAssetAsync(const ResourceLocationPtr& location)
+    template<class T> static AsyncOperationHandle<T> LoadAssetAsync(const ResourceLocationPtr& location)
     {
         return LoadAssetByLocation(location, ResourceTypeOf<T>()).template Convert<T>();
     }
@@ -72,8 +69,8 @@ public:
     // Loads the template at `key` and instantiates it (under `parent`, or in the active scene).
     // Releasing the handle (or ReleaseInstance) destroys the instance and releases the template.
     static AsyncOperationHandle<GameObject> InstantiateAsync(std::string_view key, Transform* parent = nullptr);
-    static AsyncOperationHandle<GameObject> InstantiateAsync(const ResourceLocationPtr& location,
-                                                             Transform* parent = nullptr);
+    static AsyncOperationHandle<GameObject> InstantiateAsync(
+        const ResourceLocationPtr& location, Transform* parent = nullptr);
     // False when `instance` was not made by InstantiateAsync.
     static bool ReleaseInstance(const Ref<GameObject>& instance);
 
@@ -92,4 +89,4 @@ public:
     static const ContentSettings* Settings();
 };
 
-}  // namespace engine::content
+} // namespace engine::content

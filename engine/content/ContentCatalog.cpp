@@ -23,8 +23,8 @@ namespace {
 
 // The texts a loaded catalog's locations point into.
 struct CatalogStorage {
-    std::string arena;  // reserved to the input size up front, so views into it stay valid
-    std::deque<std::string> expanded;  // internal ids after token expansion (can outgrow the input)
+    std::string arena; // reserved to the input size up front, so views into it stay valid
+    std::deque<std::string> expanded; // internal ids after token expansion (can outgrow the input)
 
     std::string_view Keep(std::string_view text)
     {
@@ -67,7 +67,8 @@ public:
         for (const auto [name, value] : root) {
             if (name == "format") {
                 if (std::string_view(value.get_string()) != ContentCatalog::kFormat) {
-                    Fail("it is not a content catalog (format is not \"" + std::string(ContentCatalog::kFormat) + "\")");
+                    Fail(
+                        "it is not a content catalog (format is not \"" + std::string(ContentCatalog::kFormat) + "\")");
                 }
                 sawFormat = true;
             } else if (name == "version") {
@@ -167,16 +168,16 @@ private:
             if (crc > UINT32_MAX || size < 0) {
                 Fail("bundle \"" + std::string(key) + "\" has an invalid CRC or size");
             }
-            ResourceLocation& location = block->locations.emplace_back(nullptr, key, internalId, Provider(provider),
-                                                                        ResourceType::AssetBundle());
-            location.SetData(std::make_shared<AssetBundleRequestOptions>(
-                std::string(bundleName.empty() ? key : bundleName), std::string(hash),
-                static_cast<std::uint32_t>(crc), size));
+            ResourceLocation& location = block->locations.emplace_back(
+                nullptr, key, internalId, Provider(provider), ResourceType::AssetBundle());
+            location.SetData(
+                std::make_shared<AssetBundleRequestOptions>(std::string(bundleName.empty() ? key : bundleName),
+                    std::string(hash), static_cast<std::uint32_t>(crc), size));
             ResourceLocationPtr shared(block, &location);
             bundles_.push_back(shared);
             pending_.push_back({key, std::move(shared)});
         }
-        singleDeps_.assign(bundles_.size(), Dependencies{});
+        singleDeps_.assign(bundles_.size(), Dependencies {});
         bundleBlock_ = std::move(block);
     }
 
@@ -209,7 +210,7 @@ private:
         if (indices.size() == 1) {
             auto& slot = singleDeps_[indices[0]];
             if (!slot.list) {
-                slot = MakeDependencies(LocationList{bundles_[indices[0]]});
+                slot = MakeDependencies(LocationList {bundles_[indices[0]]});
             }
             return slot;
         }
@@ -263,8 +264,8 @@ private:
             if (keys.empty() || keys.front().empty()) {
                 Fail("asset " + std::to_string(assetCount_) + " has no address");
             }
-            ResourceLocation& location =
-                block->locations.emplace_back(nullptr, keys.front(), internalId, Provider(provider), Type(type));
+            ResourceLocation& location
+                = block->locations.emplace_back(nullptr, keys.front(), internalId, Provider(provider), Type(type));
             if (!bundleIndices.empty()) {
                 const Dependencies& deps = DependenciesFor(bundleIndices);
                 location.SetDependencies(deps.list, deps.hash);
@@ -294,9 +295,8 @@ private:
     std::size_t assetCount_ = 0;
 };
 
-std::shared_ptr<ResourceLocationMap> IndexPadded(simdjson::padded_string_view json,
-                                                 const ContentCatalog::TokenExpander& expand,
-                                                 std::string_view sourceName)
+std::shared_ptr<ResourceLocationMap> IndexPadded(
+    simdjson::padded_string_view json, const ContentCatalog::TokenExpander& expand, std::string_view sourceName)
 {
     CatalogReader reader(sourceName, expand, json.size());
     try {
@@ -314,7 +314,7 @@ std::string Trimmed(std::string text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string ContentCatalog::Serialize() const
 {
@@ -380,8 +380,8 @@ fs::path ContentCatalog::HashPathFor(const fs::path& catalogPath)
     return hashPath;
 }
 
-std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(std::string_view json, const TokenExpander& expand,
-                                                           std::string_view sourceName)
+std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(
+    std::string_view json, const TokenExpander& expand, std::string_view sourceName)
 {
     const simdjson::padded_string padded(json);
     return IndexPadded(padded, expand, sourceName);
@@ -411,17 +411,17 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& ca
     try {
         expected = Trimmed(engine::json::ReadFile(hashPath));
     } catch (const std::exception&) {
-        throw CatalogError("Content catalog \"" + name + "\" has no readable hash file \"" +
-                           hashPath.generic_string() + "\"");
+        throw CatalogError(
+            "Content catalog \"" + name + "\" has no readable hash file \"" + hashPath.generic_string() + "\"");
     }
     const std::string actual = ContentHash::Hash128Hex(bytes);
     std::transform(expected.begin(), expected.end(), expected.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (expected != actual) {
-        throw CatalogError("Content catalog \"" + name + "\" does not match its hash file (expected " + expected +
-                           ", the catalog hashes to " + actual + ")");
+        throw CatalogError("Content catalog \"" + name + "\" does not match its hash file (expected " + expected
+            + ", the catalog hashes to " + actual + ")");
     }
     return IndexPadded(simdjson::padded_string_view(buffer.data(), size, buffer.size()), expand, name);
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -26,21 +26,21 @@
 namespace engine::content {
 
 struct CatalogBundleEntry {
-    std::string key;         // primary key: the bundle's file name
-    std::string internalId;  // file path or URL, tokens allowed
+    std::string key; // primary key: the bundle's file name
+    std::string internalId; // file path or URL, tokens allowed
     std::string providerId;
     std::string bundleName;
-    std::string hash;  // 32 hex characters
+    std::string hash; // 32 hex characters
     std::uint32_t crc = 0;
     std::int64_t size = 0;
 };
 
 struct CatalogAssetEntry {
-    std::vector<std::string> keys;  // address first, then labels
-    std::string internalId;         // the asset's key inside its bundle; empty = the address
+    std::vector<std::string> keys; // address first, then labels
+    std::string internalId; // the asset's key inside its bundle; empty = the address
     std::string providerId;
-    std::string type;                    // ResourceType name
-    std::vector<std::uint32_t> bundles;  // indices into the catalog's bundles
+    std::string type; // ResourceType name
+    std::vector<std::uint32_t> bundles; // indices into the catalog's bundles
 };
 
 class ContentCatalog {
@@ -64,11 +64,11 @@ public:
 
     using TokenExpander = std::function<std::string(std::string_view)>;
     // Parses and indexes catalog text; throws CatalogError naming `sourceName` and what is wrong.
-    static std::shared_ptr<ResourceLocationMap> Index(std::string_view json, const TokenExpander& expand,
-                                                      std::string_view sourceName);
+    static std::shared_ptr<ResourceLocationMap> Index(
+        std::string_view json, const TokenExpander& expand, std::string_view sourceName);
     // Reads the catalog and its ".hash", refuses a missing or mismatching hash, then indexes.
-    static std::shared_ptr<ResourceLocationMap> LoadFile(const std::filesystem::path& catalogPath,
-                                                         const TokenExpander& expand);
+    static std::shared_ptr<ResourceLocationMap> LoadFile(
+        const std::filesystem::path& catalogPath, const TokenExpander& expand);
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -9,7 +9,7 @@ namespace engine::content {
 
 class ContentError : public std::runtime_error {
 public:
-    explicit ContentError(const std::string& message) : std::runtime_error(message) {}
+    explicit ContentError(const std::string& message) : std::runtime_error(message) { }
 };
 
 // No location under the requested key (and type), or the key itself is unusable.
@@ -42,4 +42,4 @@ public:
     using ContentError::ContentError;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

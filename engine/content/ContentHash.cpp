@@ -10,7 +10,7 @@ namespace engine::content {
 
 std::string ContentHash::Hash128Hex(std::span<const std::byte> bytes)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
         throw std::runtime_error("SHA-256 digest failed");
@@ -57,4 +57,4 @@ bool ContentHash::IsHash128Hex(std::string_view text)
     return true;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -20,4 +20,4 @@ public:
     static bool IsHash128Hex(std::string_view text);
 };
 
-}  // namespace engine::content
+} // namespace engine::content

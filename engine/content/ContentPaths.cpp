@@ -60,17 +60,11 @@ bool IsInside(const fs::path& candidate, const fs::path& root)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::string ContentPaths::RuntimePath()
-{
-    return JoinFolder(Application::StreamingAssetsPath(), kRuntimeFolderName);
-}
+std::string ContentPaths::RuntimePath() { return JoinFolder(Application::StreamingAssetsPath(), kRuntimeFolderName); }
 
-std::string ContentPaths::CacheFolder()
-{
-    return JoinFolder(Application::PersistentDataPath(), kCacheFolderName);
-}
+std::string ContentPaths::CacheFolder() { return JoinFolder(Application::PersistentDataPath(), kCacheFolderName); }
 
 std::string ContentPaths::ExpandTokens(std::string_view id)
 {
@@ -80,8 +74,8 @@ std::string ContentPaths::ExpandTokens(std::string_view id)
     return ExpandTokens(id, RuntimePath(), Application::PersistentDataPath());
 }
 
-std::string ContentPaths::ExpandTokens(std::string_view id, std::string_view runtimePath,
-                                       std::string_view persistentDataPath)
+std::string ContentPaths::ExpandTokens(
+    std::string_view id, std::string_view runtimePath, std::string_view persistentDataPath)
 {
     std::string out(id);
     if (out.find('{') == std::string::npos) {
@@ -126,14 +120,14 @@ fs::path ContentPaths::Confine(std::string_view path, const fs::path& base, cons
         allowed += allowed.empty() ? "" : ", ";
         allowed += root.generic_string();
     }
-    throw PathConfinementError("Refused content path \"" + std::string(path) + "\": it resolves to \"" +
-                               resolved.generic_string() + "\", outside the content folders (" + allowed + ")");
+    throw PathConfinementError("Refused content path \"" + std::string(path) + "\": it resolves to \""
+        + resolved.generic_string() + "\", outside the content folders (" + allowed + ")");
 }
 
 fs::path ContentPaths::ConfineToContentRoots(std::string_view path)
 {
-    return Confine(path, fs::path(RuntimePath()),
-                   {fs::path(Application::StreamingAssetsPath()), fs::path(CacheFolder())});
+    return Confine(
+        path, fs::path(RuntimePath()), {fs::path(Application::StreamingAssetsPath()), fs::path(CacheFolder())});
 }
 
 bool IsRemoteUrl(std::string_view id)
@@ -152,4 +146,4 @@ bool IsRemoteUrl(std::string_view id)
     return startsWith("http://") || startsWith("https://");
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -29,15 +29,15 @@ public:
 
     // Replaces both tokens with the current engine's folders.
     static std::string ExpandTokens(std::string_view id);
-    static std::string ExpandTokens(std::string_view id, std::string_view runtimePath,
-                                    std::string_view persistentDataPath);
+    static std::string ExpandTokens(
+        std::string_view id, std::string_view runtimePath, std::string_view persistentDataPath);
 
     // Resolves `path` (relative ones against `base`; '\' counts as a separator) and returns
     // the resolved path when it lies inside one of `roots`; throws PathConfinementError
     // otherwise. Symlinks are followed as far as the path exists, so a link that points out of
     // a root is refused.
-    static std::filesystem::path Confine(std::string_view path, const std::filesystem::path& base,
-                                         const std::vector<std::filesystem::path>& roots);
+    static std::filesystem::path Confine(
+        std::string_view path, const std::filesystem::path& base, const std::vector<std::filesystem::path>& roots);
     // Confine to the package (streaming assets) and the content cache, relative to RuntimePath().
     static std::filesystem::path ConfineToContentRoots(std::string_view path);
 };
@@ -45,4 +45,4 @@ public:
 // True for "http://" and "https://" addresses, compared ignoring case.
 bool IsRemoteUrl(std::string_view id);
 
-}  // namespace engine::content
+} // namespace engine::content

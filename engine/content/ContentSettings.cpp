@@ -35,4 +35,4 @@ std::string ContentSettings::Serialize() const
     return engine::json::WritePretty(engine::json::ToJsonValue(*this), 2);
 }
 
-}  // namespace engine::content
+} // namespace engine::content

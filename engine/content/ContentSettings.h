@@ -45,4 +45,4 @@ struct ContentSettings {
 };
 GC_JSON_FIELDS(ContentSettings, m_buildTarget, m_CatalogLocations)
 
-}  // namespace engine::content
+} // namespace engine::content

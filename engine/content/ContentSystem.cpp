@@ -14,10 +14,7 @@ ContentSystem::ContentSystem(Engine& /*engine*/)
 
 ContentSystem::~ContentSystem() = default;
 
-ContentSystem& ContentSystem::Current()
-{
-    return Engine::Current().Service<ContentSystem>();
-}
+ContentSystem& ContentSystem::Current() { return Engine::Current().Service<ContentSystem>(); }
 
 LocationList ContentSystem::Locate(std::string_view key, const ResourceType& type) const
 {
@@ -34,4 +31,4 @@ AsyncOperationHandle<> ContentSystem::FindInstance(const void* identity) const
     return it == instances_.end() ? AsyncOperationHandle<>() : it->second;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

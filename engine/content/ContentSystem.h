@@ -49,4 +49,4 @@ private:
     std::unordered_map<const void*, AsyncOperationHandle<>> instances_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

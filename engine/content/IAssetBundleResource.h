@@ -15,4 +15,4 @@ public:
     virtual std::shared_ptr<AssetBundle> GetAssetBundle() = 0;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

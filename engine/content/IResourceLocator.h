@@ -17,4 +17,4 @@ public:
     virtual bool Locate(std::string_view key, const ResourceType& type, LocationList& out) const = 0;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -23,7 +23,7 @@ public:
     virtual void Release(const ResourceLocation& location, const std::any& asset) = 0;
     // Called when the caller waits synchronously and the load has not completed by running the
     // engine's work queue: finish it now if the provider can. The default does nothing.
-    virtual void WaitForCompletion(ProvideHandle& /*handle*/) {}
+    virtual void WaitForCompletion(ProvideHandle& /*handle*/) { }
 };
 
-}  // namespace engine::content
+} // namespace engine::content

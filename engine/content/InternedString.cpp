@@ -9,10 +9,10 @@ namespace {
 
 struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view> {}(s); }
 };
 
-}  // namespace
+} // namespace
 
 const std::string& Intern(std::string_view text)
 {
@@ -26,4 +26,4 @@ const std::string& Intern(std::string_view text)
     return *it;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -10,4 +10,4 @@ namespace engine::content {
 // Thread-safe; returns the one stored copy of `text`.
 const std::string& Intern(std::string_view text);
 
-}  // namespace engine::content
+} // namespace engine::content

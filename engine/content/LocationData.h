@@ -32,4 +32,4 @@ public:
     virtual std::int64_t ComputeSize(const ResourceLocation& location, const SizeQuery& query) const = 0;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -3,9 +3,9 @@
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
 #include "engine/content/ContentError.h"
-#include "engine/core/ObjectDocument.h"
 #include "engine/content/ResourceManager.h"
 #include "engine/content/TextAsset.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/core/Time.h"
 
 namespace engine::content {
@@ -27,8 +27,8 @@ public:
             set->Provide(handle);
             return;
         }
-        handle.Fail(ProviderError("The in-memory asset set of \"" + std::string(handle.Location().PrimaryKey()) +
-                                  "\" no longer exists"));
+        handle.Fail(ProviderError(
+            "The in-memory asset set of \"" + std::string(handle.Location().PrimaryKey()) + "\" no longer exists"));
     }
     void Release(const ResourceLocation& location, const std::any& /*asset*/) override
     {
@@ -51,7 +51,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<MemoryAssets> MemoryAssets::Create(std::string locatorId)
 {
@@ -64,7 +64,7 @@ std::shared_ptr<MemoryAssets> MemoryAssets::Create(std::string locatorId)
     return set;
 }
 
-MemoryAssets::MemoryAssets(std::string locatorId) : map_(std::move(locatorId)) {}
+MemoryAssets::MemoryAssets(std::string locatorId) : map_(std::move(locatorId)) { }
 
 MemoryAssets::~MemoryAssets()
 {
@@ -79,7 +79,7 @@ bool MemoryAssets::Locate(std::string_view key, const ResourceType& type, Locati
 }
 
 ResourceLocationPtr MemoryAssets::Add(std::string address, Ref<Object> object, std::unique_ptr<Object> owned,
-                                      const ResourceType& type, std::vector<std::string> labels)
+    const ResourceType& type, std::vector<std::string> labels)
 {
     auto data = std::make_shared<MemoryAssetData>();
     data->set = weak_from_this();
@@ -94,13 +94,14 @@ ResourceLocationPtr MemoryAssets::Add(std::string address, Ref<Object> object, s
     return location;
 }
 
-ResourceLocationPtr MemoryAssets::AddTemplate(std::string address, Ref<GameObject> root, std::vector<std::string> labels)
+ResourceLocationPtr MemoryAssets::AddTemplate(
+    std::string address, Ref<GameObject> root, std::vector<std::string> labels)
 {
     return Add(std::move(address), Ref<Object>(root), nullptr, ResourceType::GameObject(), std::move(labels));
 }
 
-ResourceLocationPtr MemoryAssets::AddTemplateDocument(std::string address, const engine::json::Json& document,
-                                                      std::vector<std::string> labels)
+ResourceLocationPtr MemoryAssets::AddTemplateDocument(
+    std::string address, const engine::json::Json& document, std::vector<std::string> labels)
 {
     Ref<GameObject> root = ObjectDocument::ReadTemplate(document);
     return AddTemplate(std::move(address), root, std::move(labels));
@@ -113,16 +114,16 @@ ResourceLocationPtr MemoryAssets::AddText(std::string address, std::string text,
     return Add(std::move(address), ref, std::move(asset), ResourceType::TextAsset(), std::move(labels));
 }
 
-ResourceLocationPtr MemoryAssets::AddConfig(std::string address, std::unique_ptr<ConfigAsset> config,
-                                            std::vector<std::string> labels)
+ResourceLocationPtr MemoryAssets::AddConfig(
+    std::string address, std::unique_ptr<ConfigAsset> config, std::vector<std::string> labels)
 {
     const ResourceType type(TypeNameOf(typeid(*config)));
     Ref<Object> ref(config.get());
     return Add(std::move(address), ref, std::move(config), type, std::move(labels));
 }
 
-ResourceLocationPtr MemoryAssets::AddObject(std::string address, std::unique_ptr<Object> object,
-                                            const ResourceType& type, std::vector<std::string> labels)
+ResourceLocationPtr MemoryAssets::AddObject(
+    std::string address, std::unique_ptr<Object> object, const ResourceType& type, std::vector<std::string> labels)
 {
     Ref<Object> ref(object.get());
     return Add(std::move(address), ref, std::move(object), type, std::move(labels));
@@ -253,4 +254,4 @@ void MemoryAssets::Release(const ResourceLocation& location)
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

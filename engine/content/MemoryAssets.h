@@ -42,13 +42,13 @@ public:
 
     ResourceLocationPtr AddTemplate(std::string address, Ref<GameObject> root, std::vector<std::string> labels = {});
     // Builds the template from an object document (ObjectDocument); throws its SerializationError.
-    ResourceLocationPtr AddTemplateDocument(std::string address, const engine::json::Json& document,
-                                            std::vector<std::string> labels = {});
+    ResourceLocationPtr AddTemplateDocument(
+        std::string address, const engine::json::Json& document, std::vector<std::string> labels = {});
     ResourceLocationPtr AddText(std::string address, std::string text, std::vector<std::string> labels = {});
-    ResourceLocationPtr AddConfig(std::string address, std::unique_ptr<ConfigAsset> config,
-                                  std::vector<std::string> labels = {});
+    ResourceLocationPtr AddConfig(
+        std::string address, std::unique_ptr<ConfigAsset> config, std::vector<std::string> labels = {});
     ResourceLocationPtr AddObject(std::string address, std::unique_ptr<Object> object, const ResourceType& type,
-                                  std::vector<std::string> labels = {});
+        std::vector<std::string> labels = {});
 
     void SetLoadDelay(std::string_view address, float seconds);
     void Hold(std::string_view address);
@@ -81,7 +81,7 @@ private:
     };
 
     ResourceLocationPtr Add(std::string address, Ref<Object> object, std::unique_ptr<Object> owned,
-                            const ResourceType& type, std::vector<std::string> labels);
+        const ResourceType& type, std::vector<std::string> labels);
     void Deliver(ProvideHandle& handle, const std::string& address);
     void Tick();
 
@@ -91,4 +91,4 @@ private:
     HookId hook_ = 0;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -6,15 +6,9 @@
 
 namespace engine::content {
 
-bool ProvideHandle::IsValid() const
-{
-    return operation_ && !operation_->IsDestroyed() && !operation_->IsDone();
-}
+bool ProvideHandle::IsValid() const { return operation_ && !operation_->IsDestroyed() && !operation_->IsDone(); }
 
-const ResourceLocation& ProvideHandle::Location() const
-{
-    return *LocationPtr();
-}
+const ResourceLocation& ProvideHandle::Location() const { return *LocationPtr(); }
 
 const ResourceLocationPtr& ProvideHandle::LocationPtr() const
 {
@@ -30,10 +24,7 @@ const ResourceType& ProvideHandle::Type() const
     return operation_ ? operation_->Type() : any;
 }
 
-std::string ProvideHandle::TransformInternalId() const
-{
-    return Manager().TransformInternalId(Location());
-}
+std::string ProvideHandle::TransformInternalId() const { return Manager().TransformInternalId(Location()); }
 
 ResourceManager& ProvideHandle::Manager() const
 {
@@ -77,4 +68,4 @@ void ProvideHandle::SetDownloadProgressCallback(std::function<DownloadStatus()> 
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

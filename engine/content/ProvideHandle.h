@@ -21,7 +21,7 @@ class ResourceManager;
 class ProvideHandle {
 public:
     ProvideHandle() = default;
-    explicit ProvideHandle(std::shared_ptr<ProviderOperation> operation) : operation_(std::move(operation)) {}
+    explicit ProvideHandle(std::shared_ptr<ProviderOperation> operation) : operation_(std::move(operation)) { }
 
     bool IsValid() const;
     const ResourceLocation& Location() const;
@@ -35,11 +35,7 @@ public:
 
     void Complete(std::any result, bool success, std::exception_ptr exception) const;
     // Fails the load with `error` (any exception object, e.g. ProviderError("...")).
-    template <class E>
-    void Fail(E error) const
-    {
-        Complete({}, false, std::make_exception_ptr(std::move(error)));
-    }
+    template<class E> void Fail(E error) const { Complete({}, false, std::make_exception_ptr(std::move(error))); }
     // Live figures for PercentComplete and GetDownloadStatus while the load runs.
     void SetProgressCallback(std::function<float()> progress) const;
     void SetDownloadProgressCallback(std::function<DownloadStatus()> status) const;
@@ -48,4 +44,4 @@ private:
     std::shared_ptr<ProviderOperation> operation_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

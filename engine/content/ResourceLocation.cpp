@@ -6,7 +6,7 @@
 namespace engine::content {
 
 ResourceLocation::ResourceLocation(std::string_view primaryKey, std::string_view internalId,
-                                   std::string_view providerId, engine::content::ResourceType type)
+    std::string_view providerId, engine::content::ResourceType type)
     : type_(type)
 {
     const std::size_t total = primaryKey.size() + internalId.size() + providerId.size();
@@ -26,8 +26,7 @@ ResourceLocation::ResourceLocation(std::string_view primaryKey, std::string_view
 }
 
 ResourceLocation::ResourceLocation(std::shared_ptr<const void> textOwner, std::string_view primaryKey,
-                                   std::string_view internalId, std::string_view providerId,
-                                   engine::content::ResourceType type)
+    std::string_view internalId, std::string_view providerId, engine::content::ResourceType type)
     : textOwner_(std::move(textOwner)),
       primaryKey_(primaryKey),
       internalId_(internalId),
@@ -46,7 +45,7 @@ std::size_t ResourceLocation::DependencyHash(const LocationList& dependencies)
 {
     std::size_t hash = 0;
     for (const auto& dep : dependencies) {
-        const std::size_t h = dep ? std::hash<std::string_view>{}(dep->InternalId()) : 0;
+        const std::size_t h = dep ? std::hash<std::string_view> {}(dep->InternalId()) : 0;
         hash = hash * 31 + h;
     }
     return hash;
@@ -59,8 +58,7 @@ void ResourceLocation::SetDependencies(std::shared_ptr<const LocationList> depen
 }
 
 ResourceLocationPtr MakeLocation(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,
-                                 const ResourceType& type, LocationList dependencies,
-                                 std::shared_ptr<const LocationData> data)
+    const ResourceType& type, LocationList dependencies, std::shared_ptr<const LocationData> data)
 {
     auto location = std::make_shared<ResourceLocation>(primaryKey, internalId, providerId, type);
     if (!dependencies.empty()) {
@@ -70,4 +68,4 @@ ResourceLocationPtr MakeLocation(std::string_view primaryKey, std::string_view i
     return location;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

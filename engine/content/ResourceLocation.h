@@ -25,12 +25,12 @@ class ResourceLocation {
 public:
     // Copies the texts. An empty internal id means "same as the primary key".
     ResourceLocation(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,
-                     engine::content::ResourceType type);
+        engine::content::ResourceType type);
 
     // Keeps the views as they are; `textOwner` is the storage they point into, held as long as
     // the location.
     ResourceLocation(std::shared_ptr<const void> textOwner, std::string_view primaryKey, std::string_view internalId,
-                     std::string_view providerId, engine::content::ResourceType type);
+        std::string_view providerId, engine::content::ResourceType type);
 
     ResourceLocation(ResourceLocation&&) noexcept = default;
     ResourceLocation& operator=(ResourceLocation&&) noexcept = default;
@@ -53,11 +53,7 @@ public:
     std::size_t DependencyHashCode() const { return dependencyHash_; }
 
     const std::shared_ptr<const LocationData>& Data() const { return data_; }
-    template <class T>
-    const T* DataAs() const
-    {
-        return dynamic_cast<const T*>(data_.get());
-    }
+    template<class T> const T* DataAs() const { return dynamic_cast<const T*>(data_.get()); }
     // The data as size data, or nullptr when it carries none.
     const ILocationSizeData* SizeData() const { return DataAs<ILocationSizeData>(); }
 
@@ -87,7 +83,6 @@ private:
 
 // A location made with copied texts, ready to share.
 ResourceLocationPtr MakeLocation(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,
-                                 const ResourceType& type, LocationList dependencies = {},
-                                 std::shared_ptr<const LocationData> data = nullptr);
+    const ResourceType& type, LocationList dependencies = {}, std::shared_ptr<const LocationData> data = nullptr);
 
-}  // namespace engine::content
+} // namespace engine::content

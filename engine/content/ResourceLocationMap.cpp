@@ -16,9 +16,9 @@ const ResourceLocationMap::BulkSlot* ResourceLocationMap::FindBulk(std::string_v
     if (bulk_.empty()) {
         return nullptr;
     }
-    const std::size_t hash = std::hash<std::string_view>{}(key);
-    auto it = std::lower_bound(bulk_.begin(), bulk_.end(), hash,
-                               [](const BulkSlot& slot, std::size_t h) { return slot.hash < h; });
+    const std::size_t hash = std::hash<std::string_view> {}(key);
+    auto it = std::lower_bound(
+        bulk_.begin(), bulk_.end(), hash, [](const BulkSlot& slot, std::size_t h) { return slot.hash < h; });
     for (; it != bulk_.end() && it->hash == hash; ++it) {
         if (it->key == key) {
             return &*it;
@@ -40,8 +40,7 @@ bool ResourceLocationMap::Contains(std::string_view key) const
 
 // Calls visit(location) for the locations under `key`: the bulk ones first, then those added
 // one by one later.
-template <class Visit>
-void ResourceLocationMap::VisitKey(std::string_view key, Visit&& visit) const
+template<class Visit> void ResourceLocationMap::VisitKey(std::string_view key, Visit&& visit) const
 {
     if (const BulkSlot* bulk = FindBulk(key)) {
         visit(bulkEntries_[bulk->first].location);
@@ -78,7 +77,7 @@ ResourceLocationMap::Slot& ResourceLocationMap::SlotFor(std::string_view key)
     if (!FindBulk(key)) {
         keys_.push_back(stored);
     }
-    return slots_.emplace(stored, Slot{}).first->second;
+    return slots_.emplace(stored, Slot {}).first->second;
 }
 
 void ResourceLocationMap::Add(std::string_view key, ResourceLocationPtr location)
@@ -117,13 +116,12 @@ void ResourceLocationMap::AddBulk(std::vector<BulkEntry> entries)
     std::vector<Order> order(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string_view key = entries[i].key;
-        order[i] = {std::hash<std::string_view>{}(key), key.data(), static_cast<std::uint32_t>(key.size()),
-                    static_cast<std::uint32_t>(i)};
+        order[i] = {std::hash<std::string_view> {}(key), key.data(), static_cast<std::uint32_t>(key.size()),
+            static_cast<std::uint32_t>(i)};
     }
     // Equal hashes keep their entry order, so a key's locations stay in the order they came.
-    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-    });
+    std::sort(order.begin(), order.end(),
+        [](const Order& a, const Order& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; });
     bulk_.reserve(order.size());
     std::vector<bool> first(entries.size(), false);
     for (std::size_t i = 0; i < order.size();) {
@@ -177,4 +175,4 @@ void ResourceLocationMap::ForEachLocation(const std::function<void(const Resourc
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

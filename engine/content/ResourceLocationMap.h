@@ -65,17 +65,16 @@ private:
     const BulkSlot* FindBulk(std::string_view key) const;
     Slot* FindSlot(std::string_view key);
     Slot& SlotFor(std::string_view key);
-    template <class Visit>
-    void VisitKey(std::string_view key, Visit&& visit) const;
+    template<class Visit> void VisitKey(std::string_view key, Visit&& visit) const;
 
     std::string locatorId_;
     std::unordered_map<std::string_view, Slot> slots_;
-    std::vector<BulkSlot> bulk_;  // sorted by hash
+    std::vector<BulkSlot> bulk_; // sorted by hash
     std::vector<BulkEntry> bulkEntries_;
-    std::vector<std::pair<std::string_view, ResourceLocationPtr>> added_;  // Add order, for ForEachLocation
+    std::vector<std::pair<std::string_view, ResourceLocationPtr>> added_; // Add order, for ForEachLocation
     std::vector<std::string_view> keys_;
     std::deque<std::string> ownedKeys_;
     std::vector<std::shared_ptr<const void>> keepAlive_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

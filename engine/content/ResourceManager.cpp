@@ -43,8 +43,8 @@ std::string ResourceManager::TransformInternalId(const ResourceLocation& locatio
 AsyncOperationHandle<> ResourceManager::ProvideResource(const ResourceLocationPtr& location, const ResourceType& type)
 {
     if (!location) {
-        return CreateCompletedOperation("Resource(null)", {}, false,
-                                        std::make_exception_ptr(InvalidKeyException("The location is null")));
+        return CreateCompletedOperation(
+            "Resource(null)", {}, false, std::make_exception_ptr(InvalidKeyException("The location is null")));
     }
     const ResourceType& wanted = type.IsAny() ? location->ResourceType() : type;
     std::shared_ptr<IResourceProvider> provider;
@@ -55,14 +55,12 @@ AsyncOperationHandle<> ResourceManager::ProvideResource(const ResourceLocationPt
         }
     }
     if (!provider) {
-        return CreateCompletedOperation(
-            "Resource(" + std::string(location->PrimaryKey()) + ")", {}, false,
-            std::make_exception_ptr(ProviderError("No provider \"" + std::string(location->ProviderId()) +
-                                                  "\" is registered for \"" + std::string(location->PrimaryKey()) +
-                                                  "\"")));
+        return CreateCompletedOperation("Resource(" + std::string(location->PrimaryKey()) + ")", {}, false,
+            std::make_exception_ptr(ProviderError("No provider \"" + std::string(location->ProviderId())
+                + "\" is registered for \"" + std::string(location->PrimaryKey()) + "\"")));
     }
-    std::string key = std::string(location->ProviderId()) + '\n' + TransformInternalId(*location) + '\n' +
-                      wanted.Name() + '\n' + std::to_string(location->DependencyHashCode());
+    std::string key = std::string(location->ProviderId()) + '\n' + TransformInternalId(*location) + '\n' + wanted.Name()
+        + '\n' + std::to_string(location->DependencyHashCode());
     if (const auto it = cache_.find(key); it != cache_.end()) {
         if (auto shared = it->second.lock(); shared && !shared->IsDestroyed()) {
             shared->IncrementReferenceCount();
@@ -73,8 +71,8 @@ AsyncOperationHandle<> ResourceManager::ProvideResource(const ResourceLocationPt
     for (const auto& dependency : location->Dependencies()) {
         dependencies.push_back(ProvideResource(dependency, dependency->ResourceType()));
     }
-    auto operation = std::make_shared<ProviderOperation>(*this, std::move(provider), location, wanted,
-                                                         std::move(dependencies), key);
+    auto operation = std::make_shared<ProviderOperation>(
+        *this, std::move(provider), location, wanted, std::move(dependencies), key);
     cache_[std::move(key)] = operation;
     operation->Start();
     return AsyncOperationHandle<>(operation);
@@ -86,8 +84,8 @@ AsyncOperationHandle<> ResourceManager::StartOperation(std::shared_ptr<AsyncOper
     return AsyncOperationHandle<>(std::move(operation));
 }
 
-AsyncOperationHandle<> ResourceManager::CreateCompletedOperation(std::string debugName, std::any result, bool success,
-                                                                 std::exception_ptr exception)
+AsyncOperationHandle<> ResourceManager::CreateCompletedOperation(
+    std::string debugName, std::any result, bool success, std::exception_ptr exception)
 {
     return StartOperation(
         std::make_shared<CompletedOperation>(std::move(debugName), std::move(result), success, std::move(exception)));
@@ -120,8 +118,8 @@ void ResourceManager::Forget(const std::string& key, const ProviderOperation* op
 }
 
 ProviderOperation::ProviderOperation(ResourceManager& manager, std::shared_ptr<IResourceProvider> provider,
-                                     ResourceLocationPtr location, ResourceType type,
-                                     std::vector<AsyncOperationHandle<>> dependencies, std::string cacheKey)
+    ResourceLocationPtr location, ResourceType type, std::vector<AsyncOperationHandle<>> dependencies,
+    std::string cacheKey)
     : manager_(&manager),
       provider_(std::move(provider)),
       location_(std::move(location)),
@@ -150,7 +148,7 @@ float ProviderOperation::PercentComplete() const
 
 DownloadStatus ProviderOperation::GetDownloadStatus() const
 {
-    DownloadStatus status = downloadStatus ? downloadStatus() : DownloadStatus{};
+    DownloadStatus status = downloadStatus ? downloadStatus() : DownloadStatus {};
     for (const auto& dependency : dependencies_) {
         const DownloadStatus part = dependency.GetDownloadStatus();
         status.TotalBytes += part.TotalBytes;
@@ -198,9 +196,8 @@ void ProviderOperation::DependenciesDone()
         if (dependency.Status() != AsyncOperationStatus::Succeeded) {
             const auto* op = dependency.Operation().get();
             const std::string why = op ? op->ExceptionMessage() : std::string("the dependency was released");
-            CompleteWithError(std::make_exception_ptr(
-                ProviderError("Cannot load " + DebugName() + ": its dependency " + dependency.DebugName() +
-                              " failed: " + why)));
+            CompleteWithError(std::make_exception_ptr(ProviderError(
+                "Cannot load " + DebugName() + ": its dependency " + dependency.DebugName() + " failed: " + why)));
             return;
         }
     }
@@ -240,4 +237,4 @@ void ProviderOperation::Destroy()
     }
 }
 
-}  // namespace engine::content
+} // namespace engine::content

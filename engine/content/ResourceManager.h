@@ -48,8 +48,8 @@ public:
     // Starts an operation of the caller's making and hands out its first reference.
     AsyncOperationHandle<> StartOperation(std::shared_ptr<AsyncOperationBase> operation);
     // An operation with a known outcome (completes from the work queue).
-    AsyncOperationHandle<> CreateCompletedOperation(std::string debugName, std::any result, bool success,
-                                                    std::exception_ptr exception = nullptr);
+    AsyncOperationHandle<> CreateCompletedOperation(
+        std::string debugName, std::any result, bool success, std::exception_ptr exception = nullptr);
 
     // The bundle cache's answer to "is this bundle version cached"; unset: nothing is cached.
     void SetBundleCacheQuery(BundleCacheQuery query) { cacheQuery_ = std::move(query); }
@@ -74,8 +74,8 @@ private:
 class ProviderOperation final : public AsyncOperationBase {
 public:
     ProviderOperation(ResourceManager& manager, std::shared_ptr<IResourceProvider> provider,
-                      ResourceLocationPtr location, ResourceType type, std::vector<AsyncOperationHandle<>> dependencies,
-                      std::string cacheKey);
+        ResourceLocationPtr location, ResourceType type, std::vector<AsyncOperationHandle<>> dependencies,
+        std::string cacheKey);
 
     std::string DebugName() const override;
     float PercentComplete() const override;
@@ -111,4 +111,4 @@ private:
     bool provided_ = false;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

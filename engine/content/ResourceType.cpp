@@ -32,4 +32,4 @@ const ResourceType& ResourceType::ContentCatalog()
     return type;
 }
 
-}  // namespace engine::content
+} // namespace engine::content

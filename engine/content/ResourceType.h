@@ -15,7 +15,7 @@ namespace engine::content {
 class ResourceType {
 public:
     ResourceType() = default;
-    explicit ResourceType(std::string_view name) : name_(name.empty() ? nullptr : &Intern(name)) {}
+    explicit ResourceType(std::string_view name) : name_(name.empty() ? nullptr : &Intern(name)) { }
 
     const std::string& Name() const
     {
@@ -40,12 +40,11 @@ private:
     const std::string* name_ = nullptr;
 };
 
-}  // namespace engine::content
+} // namespace engine::content
 
-template <>
-struct std::hash<engine::content::ResourceType> {
+template<> struct std::hash<engine::content::ResourceType> {
     std::size_t operator()(const engine::content::ResourceType& t) const noexcept
     {
-        return std::hash<const void*>{}(t.IsAny() ? nullptr : &t.Name());
+        return std::hash<const void*> {}(t.IsAny() ? nullptr : &t.Name());
     }
 };

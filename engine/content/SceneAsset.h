@@ -10,8 +10,7 @@ namespace engine::content {
 
 class SceneAsset : public Object {
 public:
-    SceneAsset(std::string name, engine::json::Json document)
-        : Object(std::move(name)), document_(std::move(document))
+    SceneAsset(std::string name, engine::json::Json document) : Object(std::move(name)), document_(std::move(document))
     {
     }
     const engine::json::Json& Document() const { return document_; }
@@ -22,4 +21,4 @@ private:
     engine::json::Json document_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -12,7 +12,7 @@ namespace engine::content {
 
 class TextAsset : public Object {
 public:
-    TextAsset(std::string name, std::string bytes) : Object(std::move(name)), bytes_(std::move(bytes)) {}
+    TextAsset(std::string name, std::string bytes) : Object(std::move(name)), bytes_(std::move(bytes)) { }
 
     const std::string& Text() const { return bytes_; }
     std::span<const std::byte> Bytes() const { return std::as_bytes(std::span(bytes_.data(), bytes_.size())); }
@@ -22,4 +22,4 @@ private:
     std::string bytes_;
 };
 
-}  // namespace engine::content
+} // namespace engine::content

@@ -12,7 +12,7 @@
 namespace engine {
 namespace {
 
-constexpr std::array<std::pair<RuntimePlatform, const char*>, 8> kPlatformNames{{
+constexpr std::array<std::pair<RuntimePlatform, const char*>, 8> kPlatformNames {{
     {RuntimePlatform::Android, "Android"},
     {RuntimePlatform::IPhonePlayer, "IPhonePlayer"},
     {RuntimePlatform::WindowsPlayer, "WindowsPlayer"},
@@ -63,7 +63,7 @@ std::filesystem::path ExecutableDir()
     return exe.parent_path();
 }
 
-}  // namespace
+} // namespace
 
 const char* RuntimePlatformName(RuntimePlatform platform)
 {
@@ -181,11 +181,8 @@ void Application::Quit()
 void Application::RecordQuitRequest() { GetRecorded().quitRequested = true; }
 bool Application::IsQuitRequested() { return GetRecorded().quitRequested; }
 
-void Application::OpenURL(std::string url)
-{
-    GetRecorded().openedUrls.push_back(std::move(url));
-}
+void Application::OpenURL(std::string url) { GetRecorded().openedUrls.push_back(std::move(url)); }
 
 const std::vector<std::string>& Application::OpenedUrls() { return GetRecorded().openedUrls; }
 
-}  // namespace engine
+} // namespace engine

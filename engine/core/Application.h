@@ -8,7 +8,16 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer, WindowsEditor, OSXEditor, LinuxEditor };
+enum class RuntimePlatform {
+    Android,
+    IPhonePlayer,
+    WindowsPlayer,
+    OSXPlayer,
+    LinuxPlayer,
+    WindowsEditor,
+    OSXEditor,
+    LinuxEditor
+};
 
 const char* RuntimePlatformName(RuntimePlatform platform);
 std::optional<RuntimePlatform> ParseRuntimePlatform(std::string_view name);
@@ -39,4 +48,4 @@ public:
     static void RecordQuitRequest();
 };
 
-}  // namespace engine
+} // namespace engine

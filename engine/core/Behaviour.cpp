@@ -23,4 +23,4 @@ Connection Behaviour::OnDisabled(std::function<void()> callback)
     return disabledCallbacks_->Add(disabledCallbacks_, std::move(callback));
 }
 
-}  // namespace engine
+} // namespace engine

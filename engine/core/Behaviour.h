@@ -30,15 +30,15 @@ public:
 protected:
     Behaviour();
 
-    virtual void Awake() {}
-    virtual void OnEnable() {}
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
-    virtual void OnDisable() {}
-    virtual void OnDestroy() {}
-    virtual void OnApplicationQuit() {}
+    virtual void Awake() { }
+    virtual void OnEnable() { }
+    virtual void Start() { }
+    virtual void Update() { }
+    virtual void LateUpdate() { }
+    virtual void OnGUI() { }
+    virtual void OnDisable() { }
+    virtual void OnDestroy() { }
+    virtual void OnApplicationQuit() { }
     virtual void OnApplicationPause(bool paused) { (void)paused; }
 
 private:
@@ -55,4 +55,4 @@ private:
     std::shared_ptr<Callbacks> disabledCallbacks_ = std::make_shared<Callbacks>();
 };
 
-}  // namespace engine
+} // namespace engine

@@ -4,8 +4,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/detail/World.h"
 
 namespace engine {
@@ -28,7 +28,8 @@ void Component::Callbacks::Fire(const std::shared_ptr<Callbacks>& self)
 {
     auto snapshot = entries;
     for (auto& [id, fn] : snapshot) {
-        bool present = std::any_of(self->entries.begin(), self->entries.end(), [id = id](const auto& e) { return e.first == id; });
+        bool present = std::any_of(
+            self->entries.begin(), self->entries.end(), [id = id](const auto& e) { return e.first == id; });
         if (!present)
             continue;
         try {
@@ -77,4 +78,4 @@ void Component::RequestDestroy(bool immediate)
     world.QueueDestroy(*this);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -30,14 +30,10 @@ public:
     Transform& GetTransform() const;
 
     // Lookups on the owning object (defined in GameObject.h).
-    template<class T>
-    Ref<T> GetComponent() const;
-    template<class T>
-    std::vector<Ref<T>> GetComponents() const;
-    template<class T>
-    Ref<T> GetComponentInChildren(bool includeInactive = false) const;
-    template<class T>
-    Ref<T> GetComponentInParent() const;
+    template<class T> Ref<T> GetComponent() const;
+    template<class T> std::vector<Ref<T>> GetComponents() const;
+    template<class T> Ref<T> GetComponentInChildren(bool includeInactive = false) const;
+    template<class T> Ref<T> GetComponentInParent() const;
 
     // Called once when this component is destroyed (after OnDestroy), for engine kinds above core
     // (routines, cancellation). The registration ends with the Connection.
@@ -77,6 +73,6 @@ private:
     friend class Behaviour;
 };
 
-}  // namespace engine
+} // namespace engine
 
 #include "engine/core/GameObject.h"

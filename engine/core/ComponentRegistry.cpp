@@ -10,7 +10,7 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::deque<ComponentType> types;  // stable addresses
+    std::deque<ComponentType> types; // stable addresses
 };
 
 Registry& GetRegistry()
@@ -19,26 +19,41 @@ Registry& GetRegistry()
     return registry;
 }
 
-}  // namespace
+} // namespace
 
 const char* FieldKindName(FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Bool: return "Bool";
-    case FieldKind::Int: return "Int";
-    case FieldKind::Int64: return "Int64";
-    case FieldKind::Float: return "Float";
-    case FieldKind::Double: return "Double";
-    case FieldKind::String: return "String";
-    case FieldKind::Vector2: return "Vector2";
-    case FieldKind::Vector3: return "Vector3";
-    case FieldKind::Vector4: return "Vector4";
-    case FieldKind::Quaternion: return "Quaternion";
-    case FieldKind::Color: return "Color";
-    case FieldKind::Rect: return "Rect";
-    case FieldKind::ObjectRef: return "ObjectRef";
-    case FieldKind::List: return "List";
-    case FieldKind::Json: return "Json";
+    case FieldKind::Bool:
+        return "Bool";
+    case FieldKind::Int:
+        return "Int";
+    case FieldKind::Int64:
+        return "Int64";
+    case FieldKind::Float:
+        return "Float";
+    case FieldKind::Double:
+        return "Double";
+    case FieldKind::String:
+        return "String";
+    case FieldKind::Vector2:
+        return "Vector2";
+    case FieldKind::Vector3:
+        return "Vector3";
+    case FieldKind::Vector4:
+        return "Vector4";
+    case FieldKind::Quaternion:
+        return "Quaternion";
+    case FieldKind::Color:
+        return "Color";
+    case FieldKind::Rect:
+        return "Rect";
+    case FieldKind::ObjectRef:
+        return "ObjectRef";
+    case FieldKind::List:
+        return "List";
+    case FieldKind::Json:
+        return "Json";
     }
     return "?";
 }
@@ -68,9 +83,10 @@ Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>
 
 void ThrowFieldError(const std::string& message) { throw SerializationError(message); }
 
-}  // namespace detail
+} // namespace detail
 
-ComponentType::ComponentType(std::string qualifiedName, std::type_index cppType, Factory factory, std::vector<FieldInfo> fields)
+ComponentType::ComponentType(
+    std::string qualifiedName, std::type_index cppType, Factory factory, std::vector<FieldInfo> fields)
     : name_(std::move(qualifiedName)),
       shortName_(ShortTypeName(name_)),
       cppType_(cppType),
@@ -120,7 +136,8 @@ const ComponentType& ComponentRegistry::Add(ComponentType type)
             continue;
         if (existing.CppType() == type.CppType())
             return existing;
-        throw std::invalid_argument("Component type name '" + type.Name() + "' is already registered for another type.");
+        throw std::invalid_argument(
+            "Component type name '" + type.Name() + "' is already registered for another type.");
     }
     r.types.push_back(std::move(type));
     return r.types.back();
@@ -174,4 +191,4 @@ std::vector<const ComponentType*> ComponentRegistry::All()
     return out;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -37,10 +37,25 @@ namespace engine {
 
 class Component;
 class GameObject;
-template<class T>
-class FieldTable;
+template<class T> class FieldTable;
 
-enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector2, Vector3, Vector4, Quaternion, Color, Rect, ObjectRef, List, Json };
+enum class FieldKind {
+    Bool,
+    Int,
+    Int64,
+    Float,
+    Double,
+    String,
+    Vector2,
+    Vector3,
+    Vector4,
+    Quaternion,
+    Color,
+    Rect,
+    ObjectRef,
+    List,
+    Json
+};
 
 const char* FieldKindName(FieldKind kind);
 
@@ -79,22 +94,20 @@ GameObject* AsGameObject(Object* target);
 Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>& matches);
 [[noreturn]] void ThrowFieldError(const std::string& message);
 
-template<class M, class = void>
-struct FieldTraits;
+template<class M, class = void> struct FieldTraits;
 
-#define GC_SIMPLE_FIELD(Type, Kind, Check, What)                                                             \
-    template<>                                                                                               \
-    struct FieldTraits<Type> {                                                                               \
-        static constexpr FieldKind kind = FieldKind::Kind;                                                   \
-        static std::string RefType() { return {}; }                                                          \
-        static nlohmann::ordered_json Write(const Type& v, const RefWriter&) { return v; }                   \
-        static void Read(Type& v, const nlohmann::ordered_json& j, const RefReader&)                         \
-        {                                                                                                    \
-            if (!(Check))                                                                                    \
-                ThrowFieldError(std::string("expected ") + What + ", got " + j.type_name());                \
-            v = j.get<Type>();                                                                               \
-        }                                                                                                    \
-        static void Copy(const Type& from, Type& to, const RefMapper&) { to = from; }                        \
+#define GC_SIMPLE_FIELD(Type, Kind, Check, What)                                                                       \
+    template<> struct FieldTraits<Type> {                                                                              \
+        static constexpr FieldKind kind = FieldKind::Kind;                                                             \
+        static std::string RefType() { return {}; }                                                                    \
+        static nlohmann::ordered_json Write(const Type& v, const RefWriter&) { return v; }                             \
+        static void Read(Type& v, const nlohmann::ordered_json& j, const RefReader&)                                   \
+        {                                                                                                              \
+            if (!(Check))                                                                                              \
+                ThrowFieldError(std::string("expected ") + What + ", got " + j.type_name());                           \
+            v = j.get<Type>();                                                                                         \
+        }                                                                                                              \
+        static void Copy(const Type& from, Type& to, const RefMapper&) { to = from; }                                  \
     };
 GC_SIMPLE_FIELD(bool, Bool, j.is_boolean(), "a boolean")
 GC_SIMPLE_FIELD(std::string, String, j.is_string(), "a string")
@@ -103,8 +116,7 @@ GC_SIMPLE_FIELD(double, Double, j.is_number(), "a number")
 GC_SIMPLE_FIELD(nlohmann::ordered_json, Json, true, "JSON")
 #undef GC_SIMPLE_FIELD
 
-template<class I>
-struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+template<class I> struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
     static constexpr FieldKind kind = sizeof(I) > 4 ? FieldKind::Int64 : FieldKind::Int;
     static std::string RefType() { return {}; }
     static nlohmann::ordered_json Write(const I& v, const RefWriter&) { return v; }
@@ -121,7 +133,8 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
         }
         auto s = j.get<std::int64_t>();
         if constexpr (std::is_signed_v<I>) {
-            if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min()) || s > static_cast<std::int64_t>(std::numeric_limits<I>::max()))
+            if (s < static_cast<std::int64_t>(std::numeric_limits<I>::min())
+                || s > static_cast<std::int64_t>(std::numeric_limits<I>::max()))
                 ThrowFieldError("integer out of range");
         } else {
             if (s < 0 || static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
@@ -133,23 +146,24 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
 };
 
 // Enums are stored as their underlying integer.
-template<class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+template<class E> struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     using U = std::underlying_type_t<E>;
     static constexpr FieldKind kind = FieldTraits<U>::kind;
     static std::string RefType() { return {}; }
-    static nlohmann::ordered_json Write(const E& v, const RefWriter& w) { return FieldTraits<U>::Write(static_cast<U>(v), w); }
+    static nlohmann::ordered_json Write(const E& v, const RefWriter& w)
+    {
+        return FieldTraits<U>::Write(static_cast<U>(v), w);
+    }
     static void Read(E& v, const nlohmann::ordered_json& j, const RefReader& r)
     {
-        U u{};
+        U u {};
         FieldTraits<U>::Read(u, j, r);
         v = static_cast<E>(u);
     }
     static void Copy(const E& from, E& to, const RefMapper&) { to = from; }
 };
 
-template<class V, FieldKind K, int N>
-struct FloatArrayTraits {
+template<class V, FieldKind K, int N> struct FloatArrayTraits {
     static constexpr FieldKind kind = K;
     static std::string RefType() { return {}; }
     static nlohmann::ordered_json Write(const V& v, const RefWriter&)
@@ -177,21 +191,20 @@ struct FloatArrayTraits {
     }
     static void Copy(const V& from, V& to, const RefMapper&) { to = from; }
 };
-template<>
-struct FieldTraits<Vector2> : FloatArrayTraits<Vector2, FieldKind::Vector2, 2> {};
-template<>
-struct FieldTraits<Vector3> : FloatArrayTraits<Vector3, FieldKind::Vector3, 3> {};
-template<>
-struct FieldTraits<Vector4> : FloatArrayTraits<Vector4, FieldKind::Vector4, 4> {};
-template<>
-struct FieldTraits<Quaternion> : FloatArrayTraits<Quaternion, FieldKind::Quaternion, 4> {};
-template<>
-struct FieldTraits<Color> : FloatArrayTraits<Color, FieldKind::Color, 4> {};
-template<>
-struct FieldTraits<Rect> : FloatArrayTraits<Rect, FieldKind::Rect, 4> {};
+template<> struct FieldTraits<Vector2> : FloatArrayTraits<Vector2, FieldKind::Vector2, 2> {
+};
+template<> struct FieldTraits<Vector3> : FloatArrayTraits<Vector3, FieldKind::Vector3, 3> {
+};
+template<> struct FieldTraits<Vector4> : FloatArrayTraits<Vector4, FieldKind::Vector4, 4> {
+};
+template<> struct FieldTraits<Quaternion> : FloatArrayTraits<Quaternion, FieldKind::Quaternion, 4> {
+};
+template<> struct FieldTraits<Color> : FloatArrayTraits<Color, FieldKind::Color, 4> {
+};
+template<> struct FieldTraits<Rect> : FloatArrayTraits<Rect, FieldKind::Rect, 4> {
+};
 
-template<class U>
-struct FieldTraits<Ref<U>> {
+template<class U> struct FieldTraits<Ref<U>> {
     static constexpr FieldKind kind = FieldKind::ObjectRef;
     static std::string RefType() { return TypeName<U>(); }
     static nlohmann::ordered_json Write(const Ref<U>& v, const RefWriter& w)
@@ -235,8 +248,7 @@ struct FieldTraits<Ref<U>> {
     }
 };
 
-template<class E>
-struct FieldTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
+template<class E> struct FieldTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
     static constexpr FieldKind kind = FieldKind::List;
     static constexpr FieldKind elementKind = FieldTraits<E>::kind;
     static std::string RefType() { return FieldTraits<E>::RefType(); }
@@ -270,21 +282,17 @@ struct FieldTraits<std::vector<E>, std::enable_if_t<!std::is_same_v<E, bool>>> {
     }
 };
 
-template<class F>
-struct RegisterFieldsOwner;
-template<class B>
-struct RegisterFieldsOwner<void (*)(FieldTable<B>&)> {
+template<class F> struct RegisterFieldsOwner;
+template<class B> struct RegisterFieldsOwner<void (*)(FieldTable<B>&)> {
     using type = B;
 };
-}  // namespace detail
+} // namespace detail
 
-template<class T>
-class FieldTable {
+template<class T> class FieldTable {
 public:
     // A serialized field; `member` may belong to a base of T.
     template<class M, class B>
-        requires std::is_base_of_v<B, T>
-    FieldTable& Field(std::string name, M B::*member)
+    requires std::is_base_of_v<B, T> FieldTable& Field(std::string name, M B::*member)
     {
         using Traits = detail::FieldTraits<M>;
         FieldInfo info;
@@ -310,8 +318,7 @@ public:
 
     // Appends the fields Base registers for itself.
     template<class Base>
-        requires std::is_base_of_v<Base, T>
-    FieldTable& Inherit()
+    requires std::is_base_of_v<Base, T> FieldTable& Inherit()
     {
         FieldTable<Base> base;
         Base::RegisterFields(base);
@@ -357,8 +364,7 @@ class ComponentRegistry {
 public:
     // Registers T once (later calls return the first entry). Fields come from the inline
     // (name, member) pairs, else from T::RegisterFields (or a base's).
-    template<class T, class... Pairs>
-    static const ComponentType& Register(Pairs... fieldPairs)
+    template<class T, class... Pairs> static const ComponentType& Register(Pairs... fieldPairs)
     {
         static const ComponentType& entry = Add(MakeType<T>(fieldPairs...));
         return entry;
@@ -385,14 +391,13 @@ private:
             AddPairs(table, rest...);
     }
 
-    template<class T, class... Pairs>
-    static ComponentType MakeType(Pairs... fieldPairs)
+    template<class T, class... Pairs> static ComponentType MakeType(Pairs... fieldPairs)
     {
         static_assert(std::is_base_of_v<Component, T>, "only components can be registered");
         FieldTable<T> table;
         if constexpr (sizeof...(Pairs) > 0) {
             AddPairs(table, fieldPairs...);
-        } else if constexpr (requires(FieldTable<T>& t) { T::RegisterFields(t); }) {
+        } else if constexpr (requires(FieldTable<T> & t) { T::RegisterFields(t); }) {
             T::RegisterFields(table);
         } else if constexpr (requires { &T::RegisterFields; }) {
             using Owner = typename detail::RegisterFieldsOwner<decltype(&T::RegisterFields)>::type;
@@ -406,13 +411,13 @@ private:
     using Factory = ComponentType::Factory;
 };
 
-}  // namespace engine
+} // namespace engine
 
 #define GC_DETAIL_CONCAT2(a, b) a##b
 #define GC_DETAIL_CONCAT(a, b) GC_DETAIL_CONCAT2(a, b)
 // Registers a component type at start-up (in its .cpp, at namespace scope).
-#define GC_REGISTER_COMPONENT(Type, ...)                                                                        \
-    namespace {                                                                                                 \
-    [[maybe_unused]] const bool GC_DETAIL_CONCAT(gcComponentRegistered_, __LINE__) =                            \
-        (::engine::ComponentRegistry::Register<Type>(__VA_ARGS__), true);                                       \
+#define GC_REGISTER_COMPONENT(Type, ...)                                                                               \
+    namespace {                                                                                                        \
+    [[maybe_unused]] const bool GC_DETAIL_CONCAT(gcComponentRegistered_, __LINE__)                                     \
+        = (::engine::ComponentRegistry::Register<Type>(__VA_ARGS__), true);                                            \
     }

@@ -9,10 +9,10 @@ namespace engine {
 class [[nodiscard]] Connection {
 public:
     Connection() = default;
-    explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
+    explicit Connection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) { }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    Connection(Connection&& other) noexcept : disconnect_(std::exchange(other.disconnect_, nullptr)) {}
+    Connection(Connection&& other) noexcept : disconnect_(std::exchange(other.disconnect_, nullptr)) { }
     Connection& operator=(Connection&& other) noexcept
     {
         if (this == &other)
@@ -37,4 +37,4 @@ private:
     std::function<void()> disconnect_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -4,8 +4,8 @@ namespace engine::detail {
 
 std::uint64_t NextDelegateId()
 {
-    static std::atomic<std::uint64_t> next{1};
+    static std::atomic<std::uint64_t> next {1};
     return next++;
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

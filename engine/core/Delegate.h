@@ -21,11 +21,9 @@ namespace detail {
 std::uint64_t NextDelegateId();
 }
 
-template<class Sig>
-class Delegate;
+template<class Sig> class Delegate;
 
-template<class R, class... Args>
-class Delegate<R(Args...)> {
+template<class R, class... Args> class Delegate<R(Args...)> {
 public:
     Delegate() = default;
 
@@ -39,17 +37,17 @@ public:
 
     // Any other callable gets a fresh identity, shared by its copies only.
     template<class F>
-        requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_same_v<std::decay_t<F>, R (*)(Args...)> &&
-                 std::is_invocable_r_v<R, F&, Args...>)
-    Delegate(F&& callable) : fn_(std::forward<F>(callable)), kind_(Kind::Unique)
+    requires(!std::is_same_v<std::decay_t<F>,
+                 Delegate> && !std::is_same_v<std::decay_t<F>, R (*)(Args...)> && std::is_invocable_r_v<R, F&, Args...>)
+        Delegate(F&& callable)
+        : fn_(std::forward<F>(callable)), kind_(Kind::Unique)
     {
         StoreCode(detail::NextDelegateId());
     }
 
     // A callable whose identity the caller names (owner pointer + tag), e.g. to remove it later
     // without keeping the delegate.
-    template<class F>
-    static Delegate WithIdentity(const void* owner, std::uint64_t tag, F&& callable)
+    template<class F> static Delegate WithIdentity(const void* owner, std::uint64_t tag, F&& callable)
     {
         Delegate d;
         d.fn_ = std::function<R(Args...)>(std::forward<F>(callable));
@@ -60,7 +58,7 @@ public:
     }
 
     template<class C, class M>
-        requires std::is_member_function_pointer_v<M>
+    requires std::is_member_function_pointer_v<M>
     static Delegate Bind(C* object, M method)
     {
         Delegate d;
@@ -75,7 +73,7 @@ public:
                     if constexpr (std::is_void_v<R>)
                         return;
                     else
-                        return R{};
+                        return R {};
                 }
                 return (target->*method)(std::forward<Args>(args)...);
             };
@@ -98,8 +96,8 @@ public:
     {
         if (kind_ == Kind::None || other.kind_ == Kind::None)
             return kind_ == other.kind_ && !fn_ && !other.fn_;
-        return kind_ == other.kind_ && object_ == other.object_ && codeSize_ == other.codeSize_ &&
-               std::memcmp(code_.data(), other.code_.data(), codeSize_) == 0;
+        return kind_ == other.kind_ && object_ == other.object_ && codeSize_ == other.codeSize_
+            && std::memcmp(code_.data(), other.code_.data(), codeSize_) == 0;
     }
 
     // The object a member delegate was bound to (nullptr for other kinds).
@@ -108,8 +106,7 @@ public:
 private:
     enum class Kind : std::uint8_t { None, Function, Member, Unique, Explicit };
 
-    template<class V>
-    void StoreCode(const V& value)
+    template<class V> void StoreCode(const V& value)
     {
         static_assert(sizeof(V) <= sizeof(code_), "delegate identity too large");
         codeSize_ = sizeof(V);
@@ -119,8 +116,8 @@ private:
     std::function<R(Args...)> fn_;
     Kind kind_ = Kind::None;
     const void* object_ = nullptr;
-    std::array<unsigned char, 4 * sizeof(void*)> code_{};
+    std::array<unsigned char, 4 * sizeof(void*)> code_ {};
     std::size_t codeSize_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

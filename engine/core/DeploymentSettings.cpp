@@ -48,7 +48,8 @@ std::filesystem::path FindUpwards(std::filesystem::path dir, const std::filesyst
 }
 
 // Reads `file` into `out`; on failure returns the reason (never a value from the file).
-std::optional<std::string> ReadFile(const std::filesystem::path& file, std::map<std::string, std::string, std::less<>>& out)
+std::optional<std::string> ReadFile(
+    const std::filesystem::path& file, std::map<std::string, std::string, std::less<>>& out)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in)
@@ -89,17 +90,18 @@ std::optional<Problem> EnsureLoaded(Store& store)
             file = FindUpwards(std::filesystem::current_path(ec), relative);
         }
         if (file.empty())
-            return Problem{LogType::Warning, "Deployment settings: no config/deployment.json found; only environment overrides apply."};
+            return Problem {LogType::Warning,
+                "Deployment settings: no config/deployment.json found; only environment overrides apply."};
     }
     if (auto failure = ReadFile(file, store.values))
-        return Problem{LogType::Error, "Deployment settings file '" + file.string() + "' " + *failure + "; only environment overrides apply."};
+        return Problem {LogType::Error,
+            "Deployment settings file '" + file.string() + "' " + *failure + "; only environment overrides apply."};
     store.source = file;
     return std::nullopt;
 }
 
 // Runs `body` under the store lock after loading, then reports a load problem outside the lock.
-template<class F>
-auto WithStore(F body)
+template<class F> auto WithStore(F body)
 {
     Store& store = GetStore();
     std::optional<Problem> problem;
@@ -114,13 +116,15 @@ auto WithStore(F body)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::string DeploymentSettings::EnvironmentName(std::string_view key)
 {
     std::string name = "GC_";
     for (char c : key)
-        name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : '_';
+        name += std::isalnum(static_cast<unsigned char>(c))
+            ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+            : '_';
     return name;
 }
 
@@ -172,4 +176,4 @@ std::vector<std::string> DeploymentSettings::Keys()
     });
 }
 
-}  // namespace engine
+} // namespace engine

@@ -27,4 +27,4 @@ public:
     static std::string EnvironmentName(std::string_view key);
 };
 
-}  // namespace engine
+} // namespace engine

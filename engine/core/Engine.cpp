@@ -12,10 +12,9 @@
 namespace engine {
 namespace {
 
-std::atomic<Engine*> current{nullptr};
+std::atomic<Engine*> current {nullptr};
 
-template<class F>
-void Guarded(F&& f)
+template<class F> void Guarded(F&& f)
 {
     try {
         f();
@@ -24,7 +23,7 @@ void Guarded(F&& f)
     }
 }
 
-}  // namespace
+} // namespace
 
 Engine::Engine(EngineOptions opts) : options_(std::move(opts)), mainThread_(std::this_thread::get_id())
 {
@@ -74,7 +73,7 @@ SceneManager& Engine::Scenes() { return *scenes_; }
 HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook)
 {
     HookId id = ++lastHook_;
-    hooks_[static_cast<int>(phase)].push_back(std::make_shared<Hook>(Hook{id, std::move(hook)}));
+    hooks_[static_cast<int>(phase)].push_back(std::make_shared<Hook>(Hook {id, std::move(hook)}));
     return id;
 }
 
@@ -124,8 +123,7 @@ bool Engine::RunPosted()
 
 void Engine::Pump()
 {
-    while (RunPosted()) {
-    }
+    while (RunPosted()) { }
 }
 
 void Engine::Tick(float dt)
@@ -138,7 +136,7 @@ void Engine::Tick(float dt)
     struct FrameEnd {
         bool& flag;
         ~FrameEnd() { flag = false; }
-    } frameEnd{inFrame_};
+    } frameEnd {inFrame_};
 
     ++frameCount_;
     unscaledDeltaTime_ = dt;
@@ -205,4 +203,4 @@ void Engine::SetTimeScale(float scale)
     timeScale_ = scale;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 // The engine: owns the scenes, the clock, the main-thread work queue and the per-engine services,
 // and advances one frame per Tick(dt). One engine exists per process at a time.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,8 +87,7 @@ public:
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
     // The one service of type S of this engine, created on first use as S(Engine&).
-    template<class S>
-    S& Service()
+    template<class S> S& Service()
     {
         if (S* existing = FindService<S>())
             return *existing;
@@ -98,8 +97,7 @@ public:
         services_.push_back(std::move(holder));
         return service;
     }
-    template<class S>
-    S* FindService() const
+    template<class S> S* FindService() const
     {
         auto it = serviceIndex_.find(std::type_index(typeid(S)));
         return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
@@ -134,9 +132,8 @@ private:
         virtual ~ServiceBase() = default;
         virtual void* Address() = 0;
     };
-    template<class S>
-    struct ServiceHolder final : ServiceBase {
-        explicit ServiceHolder(Engine& e) : value(e) {}
+    template<class S> struct ServiceHolder final : ServiceBase {
+        explicit ServiceHolder(Engine& e) : value(e) { }
         void* Address() override { return &value; }
         S value;
     };
@@ -179,4 +176,4 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-}  // namespace engine
+} // namespace engine

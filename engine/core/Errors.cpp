@@ -5,8 +5,6 @@
 namespace engine {
 
 TracedError::TracedError(const std::string& message)
-    : std::runtime_error(message), stackTrace_(CaptureStackTrace(1))
-{
-}
+    : std::runtime_error(message), stackTrace_(CaptureStackTrace(1)) { }
 
-}  // namespace engine
+} // namespace engine

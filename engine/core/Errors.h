@@ -28,4 +28,4 @@ public:
     using TracedError::TracedError;
 };
 
-}  // namespace engine
+} // namespace engine

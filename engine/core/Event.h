@@ -13,8 +13,7 @@
 
 namespace engine {
 
-template<class... Args>
-class Event {
+template<class... Args> class Event {
 public:
     using DelegateType = Delegate<void(Args...)>;
 
@@ -117,4 +116,4 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-}  // namespace engine
+} // namespace engine

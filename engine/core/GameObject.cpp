@@ -9,7 +9,8 @@
 
 namespace engine {
 
-GameObject::GameObject(std::string name, Scene* scene, bool isTemplate) : Object(std::move(name)), scene_(scene), template_(isTemplate)
+GameObject::GameObject(std::string name, Scene* scene, bool isTemplate)
+    : Object(std::move(name)), scene_(scene), template_(isTemplate)
 {
     auto transform = std::make_unique<Transform>();
     transform->gameObject_ = this;
@@ -156,5 +157,5 @@ std::vector<GameObject*> ActiveSceneObjects()
     return out;
 }
 
-}  // namespace detail
-}  // namespace engine
+} // namespace detail
+} // namespace engine

@@ -32,11 +32,11 @@ public:
 
     // Adds a T (running Awake/OnEnable when this object is active in a scene). None (with an error)
     // when the object is destroyed or being destroyed, or for a second Transform.
-    template<class T>
-    Ref<T> AddComponent()
+    template<class T> Ref<T> AddComponent()
     {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
-        static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>, "AddComponent needs a default-constructible type");
+        static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>,
+            "AddComponent needs a default-constructible type");
         const ComponentType& type = ComponentRegistry::Register<T>();
         Component* added = AddComponent(type.CreateInstance());
         return Ref<T>(static_cast<T*>(added));
@@ -45,16 +45,14 @@ public:
     // refused (see above).
     Component* AddComponent(std::unique_ptr<Component> component);
 
-    template<class T>
-    Ref<T> GetComponent() const
+    template<class T> Ref<T> GetComponent() const
     {
         for (const auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed())
                 return Ref<T>(t);
         return {};
     }
-    template<class T>
-    std::vector<Ref<T>> GetComponents() const
+    template<class T> std::vector<Ref<T>> GetComponents() const
     {
         std::vector<Ref<T>> out;
         for (const auto& c : components_)
@@ -64,8 +62,7 @@ public:
     }
     // Searches this object, then its descendants depth-first; inactive objects are skipped unless
     // includeInactive.
-    template<class T>
-    Ref<T> GetComponentInChildren(bool includeInactive = false) const
+    template<class T> Ref<T> GetComponentInChildren(bool includeInactive = false) const
     {
         if (!includeInactive && !ActiveInHierarchy())
             return {};
@@ -76,16 +73,14 @@ public:
                 return found;
         return {};
     }
-    template<class T>
-    std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const
+    template<class T> std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const
     {
         std::vector<Ref<T>> out;
         CollectInChildren<T>(includeInactive, out);
         return out;
     }
     // This object, then its ancestors.
-    template<class T>
-    Ref<T> GetComponentInParent() const
+    template<class T> Ref<T> GetComponentInParent() const
     {
         for (const GameObject* go = this; go; go = go->parent_)
             if (auto found = go->GetComponent<T>())
@@ -119,8 +114,7 @@ private:
 
     GameObject(std::string name, Scene* scene, bool isTemplate);
 
-    template<class T>
-    void CollectInChildren(bool includeInactive, std::vector<Ref<T>>& out) const
+    template<class T> void CollectInChildren(bool includeInactive, std::vector<Ref<T>>& out) const
     {
         if (!includeInactive && !ActiveInHierarchy())
             return;
@@ -151,8 +145,7 @@ Ref<GameObject> Instantiate(const GameObject& original, Transform* parent = null
 
 // Instantiates the component's object and returns the copy's counterpart of `original`.
 template<class T>
-    requires std::is_base_of_v<Component, T>
-Ref<T> Instantiate(const T& original, Transform* parent = nullptr)
+requires std::is_base_of_v<Component, T> Ref<T> Instantiate(const T& original, Transform* parent = nullptr)
 {
     Ref<GameObject> source = original.GetGameObject();
     if (!source)
@@ -172,12 +165,11 @@ namespace detail {
 // Every loaded scene's objects active in the hierarchy, in scene order (the surviving scene first),
 // then tree order.
 std::vector<GameObject*> ActiveSceneObjects();
-}  // namespace detail
+} // namespace detail
 
 // Components of type T on objects active in the hierarchy of the loaded scenes (disabled components
 // included; templates never).
-template<class T>
-std::vector<Ref<T>> FindObjectsOfType()
+template<class T> std::vector<Ref<T>> FindObjectsOfType()
 {
     std::vector<Ref<T>> out;
     for (GameObject* go : detail::ActiveSceneObjects())
@@ -186,8 +178,7 @@ std::vector<Ref<T>> FindObjectsOfType()
     return out;
 }
 
-template<class T>
-Ref<T> FindObjectOfType()
+template<class T> Ref<T> FindObjectOfType()
 {
     for (GameObject* go : detail::ActiveSceneObjects())
         if (auto c = go->GetComponent<T>())
@@ -196,25 +187,21 @@ Ref<T> FindObjectOfType()
 }
 
 // Component lookups forwarding to the owning object.
-template<class T>
-Ref<T> Component::GetComponent() const
+template<class T> Ref<T> Component::GetComponent() const
 {
     return gameObject_ ? gameObject_->GetComponent<T>() : Ref<T>();
 }
-template<class T>
-std::vector<Ref<T>> Component::GetComponents() const
+template<class T> std::vector<Ref<T>> Component::GetComponents() const
 {
     return gameObject_ ? gameObject_->GetComponents<T>() : std::vector<Ref<T>>();
 }
-template<class T>
-Ref<T> Component::GetComponentInChildren(bool includeInactive) const
+template<class T> Ref<T> Component::GetComponentInChildren(bool includeInactive) const
 {
     return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : Ref<T>();
 }
-template<class T>
-Ref<T> Component::GetComponentInParent() const
+template<class T> Ref<T> Component::GetComponentInParent() const
 {
     return gameObject_ ? gameObject_->GetComponentInParent<T>() : Ref<T>();
 }
 
-}  // namespace engine
+} // namespace engine

@@ -21,8 +21,8 @@ std::unique_ptr<GameObject> World::CloneNode(const GameObject& src, CloneContext
             continue;
         const ComponentType* type = c->type_ ? c->type_ : ComponentRegistry::FindByType(typeid(*c));
         if (!type) {
-            Log::Warning("Instantiate: '" + src.GetName() + "' has a component of the unregistered type '" + TypeNameOf(typeid(*c)) +
-                         "'; it is not copied.");
+            Log::Warning("Instantiate: '" + src.GetName() + "' has a component of the unregistered type '"
+                + TypeNameOf(typeid(*c)) + "'; it is not copied.");
             continue;
         }
         std::unique_ptr<Component> made = type->CreateInstance();
@@ -78,7 +78,7 @@ Ref<GameObject> World::Attach(std::unique_ptr<GameObject> root, Transform* paren
     return result;
 }
 
-}  // namespace detail
+} // namespace detail
 
 Ref<GameObject> Instantiate(const GameObject& original, Transform* parent)
 {
@@ -92,4 +92,4 @@ Ref<GameObject> Instantiate(const GameObject& original, Transform* parent)
     return world.Attach(std::move(copy), parent);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -13,8 +13,8 @@
 namespace engine {
 namespace {
 
-std::atomic<LogType> filter{LogType::Log};
-std::atomic<bool> echo{true};
+std::atomic<LogType> filter {LogType::Log};
+std::atomic<bool> echo {true};
 std::mutex echoMutex;
 
 bool Passes(LogType type)
@@ -29,16 +29,21 @@ void Raise(LogType type, const std::string& condition, const std::string& stackT
     Log::MessageReceived().Invoke(condition, stackTrace, type);
 }
 
-}  // namespace
+} // namespace
 
 const char* LogTypeName(LogType type)
 {
     switch (type) {
-    case LogType::Error: return "Error";
-    case LogType::Assert: return "Assert";
-    case LogType::Warning: return "Warning";
-    case LogType::Log: return "Log";
-    case LogType::Exception: return "Exception";
+    case LogType::Error:
+        return "Error";
+    case LogType::Assert:
+        return "Assert";
+    case LogType::Warning:
+        return "Warning";
+    case LogType::Log:
+        return "Log";
+    case LogType::Exception:
+        return "Exception";
     }
     return "?";
 }
@@ -110,8 +115,9 @@ void Log::Exception(std::exception_ptr error)
     } catch (const std::exception& e) {
         Exception(e);
     } catch (...) {
-        Write(LogType::Exception, "Unknown exception: a value that is not a std::exception was thrown", CaptureStackTrace(1));
+        Write(LogType::Exception, "Unknown exception: a value that is not a std::exception was thrown",
+            CaptureStackTrace(1));
     }
 }
 
-}  // namespace engine
+} // namespace engine

@@ -41,4 +41,4 @@ public:
     static void Write(LogType type, std::string condition, std::string stackTrace);
 };
 
-}  // namespace engine
+} // namespace engine

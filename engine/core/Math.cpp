@@ -45,19 +45,19 @@ Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t)
         cosTheta = -cosTheta;
     }
     if (cosTheta > 1.0f - kEpsilon) {
-        Quaternion q{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+        Quaternion q {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
         return q.Normalized();
     }
     float theta = std::acos(cosTheta);
     float sa = std::sin((1 - t) * theta) / std::sin(theta);
     float sb = std::sin(t * theta) / std::sin(theta);
-    return Quaternion{a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb}.Normalized();
+    return Quaternion {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb}.Normalized();
 }
 
 Vector3 Quaternion::operator*(Vector3 v) const
 {
     // v' = v + 2w(u x v) + 2u x (u x v), u = vector part.
-    Vector3 u{x, y, z};
+    Vector3 u {x, y, z};
     Vector3 t = Vector3::Cross(u, v) * 2.0f;
     return v + t * w + Vector3::Cross(u, t);
 }
@@ -92,4 +92,4 @@ void Bounds::Encapsulate(Vector3 p)
     extents = (hi - lo) * 0.5f;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -106,7 +106,7 @@ struct Quaternion {
     constexpr Quaternion operator*(Quaternion o) const
     {
         return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y + y * o.w + z * o.x - x * o.z,
-                w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
+            w * o.z + z * o.w + x * o.y - y * o.x, w * o.w - x * o.x - y * o.y - z * o.z};
     }
     Vector3 operator*(Vector3 v) const;
     // Same rotation (q and -q are equal).
@@ -129,8 +129,8 @@ struct Color {
     constexpr Color operator*(Color o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
     bool operator==(Color o) const
     {
-        return std::fabs(r - o.r) < kEpsilon && std::fabs(g - o.g) < kEpsilon && std::fabs(b - o.b) < kEpsilon &&
-               std::fabs(a - o.a) < kEpsilon;
+        return std::fabs(r - o.r) < kEpsilon && std::fabs(g - o.g) < kEpsilon && std::fabs(b - o.b) < kEpsilon
+            && std::fabs(a - o.a) < kEpsilon;
     }
     static constexpr Color Lerp(Color x, Color y, float t) { return x + (y - x) * t; }
 };
@@ -156,7 +156,7 @@ struct Rect {
     }
     bool operator==(const Rect& o) const
     {
-        return Vector2{x, y} == Vector2{o.x, o.y} && Vector2{width, height} == Vector2{o.width, o.height};
+        return Vector2 {x, y} == Vector2 {o.x, o.y} && Vector2 {width, height} == Vector2 {o.width, o.height};
     }
 };
 
@@ -183,4 +183,4 @@ struct Bounds {
     bool operator==(const Bounds& o) const { return center == o.center && extents == o.extents; }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -4,7 +4,7 @@
 
 namespace engine {
 namespace {
-std::atomic<std::uint64_t> nextInstanceId{1};
+std::atomic<std::uint64_t> nextInstanceId {1};
 }
 
 Object::Object(std::string name)
@@ -19,10 +19,7 @@ Object::~Object()
     control_->object = nullptr;
 }
 
-void Object::RequestDestroy(bool)
-{
-    MarkDestroyed();
-}
+void Object::RequestDestroy(bool) { MarkDestroyed(); }
 
 void Object::Destroy(Object* obj)
 {
@@ -38,4 +35,4 @@ void Object::DestroyImmediate(Object* obj)
     obj->RequestDestroy(true);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -17,7 +17,7 @@ struct ObjectControl {
     Object* object = nullptr;
     bool alive = true;
 };
-}  // namespace detail
+} // namespace detail
 
 class Object {
 public:
@@ -56,4 +56,4 @@ private:
     std::shared_ptr<detail::ObjectControl> control_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,7 +27,8 @@ public:
         auto nameIt = node.find("name");
         if (nameIt == node.end() || !nameIt->is_string())
             Fail(parentPath, "an object entry needs a string \"name\"");
-        std::string path = parentPath.empty() ? nameIt->get<std::string>() : parentPath + "/" + nameIt->get<std::string>();
+        std::string path
+            = parentPath.empty() ? nameIt->get<std::string>() : parentPath + "/" + nameIt->get<std::string>();
         auto root = detail::World::NewObject(nameIt->get<std::string>(), nullptr, false);
         Fill(*root, node, path);
         return root;
@@ -48,7 +49,8 @@ public:
             for (auto& [key, value] : p.fields->items()) {
                 const FieldInfo* field = type.FindField(key);
                 if (!field) {
-                    Log::Warning("Document: " + p.path + ": " + type.Name() + " has no serialized field '" + key + "'; skipped.");
+                    Log::Warning("Document: " + p.path + ": " + type.Name() + " has no serialized field '" + key
+                        + "'; skipped.");
                     continue;
                 }
                 try {
@@ -187,8 +189,8 @@ public:
             Component& c = *ref;
             const ComponentType* type = c.GetComponentType();
             if (!type) {
-                Log::Warning("Document: '" + go.GetName() + "' has a component of the unregistered type '" + c.GetTypeName() +
-                             "'; it is not written.");
+                Log::Warning("Document: '" + go.GetName() + "' has a component of the unregistered type '"
+                    + c.GetTypeName() + "'; it is not written.");
                 continue;
             }
             Json entry = Json::object();
@@ -245,7 +247,7 @@ std::string SceneName(const Json& doc)
     return name->get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 Ref<GameObject> ObjectDocument::ReadTemplate(const nlohmann::ordered_json& doc)
 {
@@ -326,4 +328,4 @@ nlohmann::ordered_json SceneSerializer::Write(const Scene& scene)
     return doc;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -26,4 +26,4 @@ public:
     static nlohmann::ordered_json Write(const GameObject& root);
 };
 
-}  // namespace engine
+} // namespace engine

@@ -17,7 +17,10 @@ class PlayerPrefsStore {
 public:
     using Entry = std::variant<int, float, std::string>;
 
-    explicit PlayerPrefsStore(Engine& engine) : path_(engine.Options().persistentDataPath / "playerprefs.json") { Load(); }
+    explicit PlayerPrefsStore(Engine& engine) : path_(engine.Options().persistentDataPath / "playerprefs.json")
+    {
+        Load();
+    }
     ~PlayerPrefsStore()
     {
         if (dirty_)
@@ -26,8 +29,7 @@ public:
     PlayerPrefsStore(const PlayerPrefsStore&) = delete;
     PlayerPrefsStore& operator=(const PlayerPrefsStore&) = delete;
 
-    template<class T>
-    T Get(std::string_view key, T fallback) const
+    template<class T> T Get(std::string_view key, T fallback) const
     {
         auto it = entries_.find(key);
         if (it == entries_.end())
@@ -112,7 +114,8 @@ private:
         for (auto& [key, value] : doc.items()) {
             if (value.is_string()) {
                 loaded[key] = value.get<std::string>();
-            } else if (value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN && value.get<std::int64_t>() <= INT32_MAX) {
+            } else if (value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN
+                && value.get<std::int64_t>() <= INT32_MAX) {
                 loaded[key] = value.get<int>();
             } else if (value.is_number_float()) {
                 loaded[key] = value.get<float>();
@@ -131,12 +134,12 @@ private:
         std::error_code ec;
         std::filesystem::rename(path_, aside, ec);
         if (ec) {
-            Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + " and could not be moved aside (" + ec.message() +
-                         "); starting with empty preferences.");
+            Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + " and could not be moved aside ("
+                + ec.message() + "); starting with empty preferences.");
             return;
         }
-        Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + "; kept as '" + aside.string() +
-                     "', starting with empty preferences.");
+        Log::Warning("PlayerPrefs: '" + path_.string() + "' " + reason + "; kept as '" + aside.string()
+            + "', starting with empty preferences.");
     }
 
     std::filesystem::path path_;
@@ -144,11 +147,11 @@ private:
     bool dirty_ = false;
 };
 
-}  // namespace detail
+} // namespace detail
 
 namespace {
 detail::PlayerPrefsStore& Store() { return Engine::Current().Service<detail::PlayerPrefsStore>(); }
-}  // namespace
+} // namespace
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Store().Get<int>(key, defaultValue); }
 void PlayerPrefs::SetInt(std::string_view key, int value) { Store().Set(key, value); }
@@ -165,7 +168,7 @@ void PlayerPrefs::DeleteAll() { Store().Clear(); }
 bool PlayerPrefs::Save() { return Store().Save(); }
 std::filesystem::path PlayerPrefs::FilePath() { return Store().Path(); }
 
-}  // namespace engine
+} // namespace engine
 
 namespace engine::detail {
 
@@ -175,4 +178,4 @@ void SavePlayerPrefsIfLoaded(Engine& engine)
         store->Save();
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

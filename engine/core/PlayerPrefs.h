@@ -26,7 +26,7 @@ public:
     static std::filesystem::path FilePath();
 };
 
-}  // namespace engine
+} // namespace engine
 
 namespace engine {
 class Engine;
@@ -35,4 +35,4 @@ class Engine;
 namespace engine::detail {
 // Saves the engine's preferences if they were loaded (Engine::Quit); no file is created otherwise.
 void SavePlayerPrefsIfLoaded(Engine& engine);
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -12,37 +12,28 @@
 
 namespace engine {
 
-template<class T>
-class Ref {
+template<class T> class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}
+    Ref(std::nullptr_t) { }
     Ref(T* object) : ptr_(object)
     {
         if (object)
             control_ = static_cast<const Object*>(object)->Control();
     }
     template<class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : control_(other.control_), ptr_(other.ptr_)
-    {
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : control_(other.control_), ptr_(other.ptr_) { }
 
     T* Get() const { return control_ && control_->alive ? ptr_ : nullptr; }
     explicit operator bool() const { return Get() != nullptr; }
     T* operator->() const { return &Checked(); }
     T& operator*() const { return Checked(); }
 
-    template<class U>
-    Ref<U> Cast() const
-    {
-        return Ref<U>(dynamic_cast<U*>(Get()));
-    }
+    template<class U> Ref<U> Cast() const { return Ref<U>(dynamic_cast<U*>(Get())); }
 
     // Identity comparison. A destroyed object equals none, but two distinct destroyed objects stay
     // distinct.
-    template<class U>
-    bool operator==(const Ref<U>& other) const
+    template<class U> bool operator==(const Ref<U>& other) const
     {
         if (!control_ || !other.control_)
             return !Get() && !other.Get();
@@ -56,15 +47,15 @@ public:
     const void* Identity() const { return control_.get(); }
 
 private:
-    template<class U>
-    friend class Ref;
+    template<class U> friend class Ref;
 
     T& Checked() const
     {
         T* p = Get();
         if (!p)
-            throw NullReferenceError(control_ ? "The object of type '" + TypeName<T>() + "' has been destroyed but is still accessed."
-                                              : "Object reference not set to an instance of an object (" + TypeName<T>() + ").");
+            throw NullReferenceError(control_
+                    ? "The object of type '" + TypeName<T>() + "' has been destroyed but is still accessed."
+                    : "Object reference not set to an instance of an object (" + TypeName<T>() + ").");
         return *p;
     }
 
@@ -72,9 +63,8 @@ private:
     T* ptr_ = nullptr;
 };
 
-}  // namespace engine
+} // namespace engine
 
-template<class T>
-struct std::hash<engine::Ref<T>> {
+template<class T> struct std::hash<engine::Ref<T>> {
     std::size_t operator()(const engine::Ref<T>& r) const noexcept { return std::hash<const void*>()(r.Identity()); }
 };

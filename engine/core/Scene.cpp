@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Scene::Scene(std::string name) : name_(std::move(name)) {}
+Scene::Scene(std::string name) : name_(std::move(name)) { }
 
 Scene::~Scene() = default;
 
@@ -17,4 +17,4 @@ std::vector<Ref<GameObject>> Scene::GetRootGameObjects() const
     return out;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -20,7 +20,7 @@ std::vector<Scene*> SceneManager::LoadedScenes() { return {persistent_.get(), ac
 
 void SceneManager::LoadScene(std::string name, std::function<void(Scene&)> build)
 {
-    PendingLoad load{std::move(name), std::move(build)};
+    PendingLoad load {std::move(name), std::move(build)};
     if (engine_.InFrame()) {
         pending_ = std::make_unique<PendingLoad>(std::move(load));
         return;
@@ -82,4 +82,4 @@ void Object::DontDestroyOnLoad(GameObject* obj)
     detail::World::SetPlacement(*root, &target, false);
 }
 
-}  // namespace engine
+} // namespace engine

@@ -55,4 +55,4 @@ private:
     Event<Scene&> sceneLoaded_;
 };
 
-}  // namespace engine
+} // namespace engine

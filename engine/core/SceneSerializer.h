@@ -21,4 +21,4 @@ public:
     static nlohmann::ordered_json Write(const Scene& scene);
 };
 
-}  // namespace engine
+} // namespace engine

@@ -28,11 +28,11 @@ std::string DescribeFrame(const char* symbol)
     return demangled.get();
 }
 
-}  // namespace
+} // namespace
 
 std::string CaptureStackTrace(int skip)
 {
-    std::array<void*, 64> frames{};
+    std::array<void*, 64> frames {};
     int count = backtrace(frames.data(), static_cast<int>(frames.size()));
     std::unique_ptr<char*, decltype(&std::free)> symbols(backtrace_symbols(frames.data(), count), &std::free);
     std::string out;
@@ -45,4 +45,4 @@ std::string CaptureStackTrace(int skip)
     return out;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -7,4 +7,4 @@ namespace engine {
 // `skip` drops that many frames above the caller. Symbols are demangled where the binary exports them.
 std::string CaptureStackTrace(int skip = 0);
 
-}  // namespace engine
+} // namespace engine

@@ -18,4 +18,4 @@ void Time::SetTimeScale(float scale)
         Engine::Current().SetTimeScale(scale);
 }
 
-}  // namespace engine
+} // namespace engine

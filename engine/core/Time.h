@@ -18,4 +18,4 @@ public:
     static void SetTimeScale(float scale);
 };
 
-}  // namespace engine
+} // namespace engine

@@ -14,7 +14,7 @@ namespace {
 
 float SafeInverse(float v) { return std::fabs(v) < kEpsilon ? 0.0f : 1.0f / v; }
 
-}  // namespace
+} // namespace
 
 void Transform::RegisterFields(FieldTable<Transform>& table)
 {
@@ -94,7 +94,10 @@ void Transform::SetSiblingIndex(int index)
     owners.insert(owners.begin() + target, std::move(owned));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(static_cast<int>(Engine::Current().GetWorld().OwnerList(*gameObject_).size()) - 1); }
+void Transform::SetAsLastSibling()
+{
+    SetSiblingIndex(static_cast<int>(Engine::Current().GetWorld().OwnerList(*gameObject_).size()) - 1);
+}
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
@@ -136,7 +139,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         localRotation_ = p ? Quaternion::Inverse(p->Rotation()) * worldRotation : worldRotation;
         Vector3 parentScale = p ? p->LossyScale() : Vector3::One();
         localScale_ = {worldScale.x * SafeInverse(parentScale.x), worldScale.y * SafeInverse(parentScale.y),
-                       worldScale.z * SafeInverse(parentScale.z)};
+            worldScale.z * SafeInverse(parentScale.z)};
         localPosition_ = p ? p->InverseTransformPoint(worldPosition) : worldPosition;
     }
     MarkChanged();
@@ -202,7 +205,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const
     const Transform* parent = GetParent();
     Vector3 inParent = parent ? parent->InverseTransformPoint(world) : world;
     Vector3 unrotated = Quaternion::Inverse(localRotation_) * (inParent - localPosition_);
-    return {unrotated.x * SafeInverse(localScale_.x), unrotated.y * SafeInverse(localScale_.y), unrotated.z * SafeInverse(localScale_.z)};
+    return {unrotated.x * SafeInverse(localScale_.x), unrotated.y * SafeInverse(localScale_.y),
+        unrotated.z * SafeInverse(localScale_.z)};
 }
 
 void Transform::MarkChanged()
@@ -214,4 +218,4 @@ void Transform::MarkChanged()
         child->transform_->MarkChanged();
 }
 
-}  // namespace engine
+} // namespace engine

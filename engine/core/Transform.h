@@ -9,8 +9,7 @@
 
 namespace engine {
 
-template<class T>
-class FieldTable;
+template<class T> class FieldTable;
 
 class Transform : public Component {
 public:
@@ -75,4 +74,4 @@ public:
     static void RegisterFields(FieldTable<Transform>& table);
 };
 
-}  // namespace engine
+} // namespace engine

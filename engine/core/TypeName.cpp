@@ -42,9 +42,6 @@ std::string ShortTypeName(std::string_view qualifiedName)
     return std::string(qualifiedName.substr(start));
 }
 
-std::string ShortTypeNameOf(const std::type_info& type)
-{
-    return ShortTypeName(TypeNameOf(type));
-}
+std::string ShortTypeNameOf(const std::type_info& type) { return ShortTypeName(TypeNameOf(type)); }
 
-}  // namespace engine
+} // namespace engine

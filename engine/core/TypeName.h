@@ -13,16 +13,8 @@ std::string ShortTypeNameOf(const std::type_info& type);
 // The last '.'-separated segment outside template brackets of a qualified name.
 std::string ShortTypeName(std::string_view qualifiedName);
 
-template<class T>
-std::string TypeName()
-{
-    return TypeNameOf(typeid(T));
-}
+template<class T> std::string TypeName() { return TypeNameOf(typeid(T)); }
 
-template<class T>
-std::string ShortTypeName()
-{
-    return ShortTypeNameOf(typeid(T));
-}
+template<class T> std::string ShortTypeName() { return ShortTypeNameOf(typeid(T)); }
 
-}  // namespace engine
+} // namespace engine

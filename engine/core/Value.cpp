@@ -7,27 +7,34 @@
 namespace engine {
 namespace {
 
-template<class F>
-std::string ShortestText(F v)
+template<class F> std::string ShortestText(F v)
 {
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof(buf), v);
     return std::string(buf, res.ptr);
 }
 
-}  // namespace
+} // namespace
 
 const char* ValueKindName(Value::Kind kind)
 {
     switch (kind) {
-    case Value::Kind::Null: return "null";
-    case Value::Kind::Bool: return "bool";
-    case Value::Kind::Int: return "int";
-    case Value::Kind::Int64: return "int64";
-    case Value::Kind::Float: return "float";
-    case Value::Kind::Double: return "double";
-    case Value::Kind::String: return "string";
-    case Value::Kind::Any: return "any";
+    case Value::Kind::Null:
+        return "null";
+    case Value::Kind::Bool:
+        return "bool";
+    case Value::Kind::Int:
+        return "int";
+    case Value::Kind::Int64:
+        return "int64";
+    case Value::Kind::Float:
+        return "float";
+    case Value::Kind::Double:
+        return "double";
+    case Value::Kind::String:
+        return "string";
+    case Value::Kind::Any:
+        return "any";
     }
     return "?";
 }
@@ -40,13 +47,20 @@ void Value::ThrowWrongKind(const char* wanted) const
 std::string Value::ToString() const
 {
     switch (GetKind()) {
-    case Kind::Null: return {};
-    case Kind::Bool: return std::get<bool>(data_) ? "True" : "False";
-    case Kind::Int: return std::to_string(std::get<std::int32_t>(data_));
-    case Kind::Int64: return std::to_string(std::get<std::int64_t>(data_));
-    case Kind::Float: return ShortestText(std::get<float>(data_));
-    case Kind::Double: return ShortestText(std::get<double>(data_));
-    case Kind::String: return std::get<std::string>(data_);
+    case Kind::Null:
+        return {};
+    case Kind::Bool:
+        return std::get<bool>(data_) ? "True" : "False";
+    case Kind::Int:
+        return std::to_string(std::get<std::int32_t>(data_));
+    case Kind::Int64:
+        return std::to_string(std::get<std::int64_t>(data_));
+    case Kind::Float:
+        return ShortestText(std::get<float>(data_));
+    case Kind::Double:
+        return ShortestText(std::get<double>(data_));
+    case Kind::String:
+        return std::get<std::string>(data_);
     case Kind::Any: {
         const auto& a = std::get<std::any>(data_);
         return a.has_value() ? TypeNameOf(a.type()) : std::string();
@@ -72,4 +86,4 @@ bool Value::operator==(const Value& other) const
         data_);
 }
 
-}  // namespace engine
+} // namespace engine

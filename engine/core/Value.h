@@ -18,30 +18,25 @@ public:
     enum class Kind { Null, Bool, Int, Int64, Float, Double, String, Any };
 
     Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool v) : data_(v) {}
-    Value(std::int32_t v) : data_(v) {}
-    Value(std::int64_t v) : data_(v) {}
-    Value(float v) : data_(v) {}
-    Value(double v) : data_(v) {}
-    Value(std::string v) : data_(std::move(v)) {}
-    Value(std::string_view v) : data_(std::string(v)) {}
-    Value(const char* v) : data_(std::string(v ? v : "")) {}
-    Value(std::any v) : data_(std::move(v)) {}
+    Value(std::nullptr_t) { }
+    Value(bool v) : data_(v) { }
+    Value(std::int32_t v) : data_(v) { }
+    Value(std::int64_t v) : data_(v) { }
+    Value(float v) : data_(v) { }
+    Value(double v) : data_(v) { }
+    Value(std::string v) : data_(std::move(v)) { }
+    Value(std::string_view v) : data_(std::string(v)) { }
+    Value(const char* v) : data_(std::string(v ? v : "")) { }
+    Value(std::any v) : data_(std::move(v)) { }
 
     // Wraps any other type in the std::any slot.
-    template<class T>
-    static Value FromAny(T v)
-    {
-        return Value(std::any(std::move(v)));
-    }
+    template<class T> static Value FromAny(T v) { return Value(std::any(std::move(v))); }
 
     Kind GetKind() const { return static_cast<Kind>(data_.index()); }
     bool IsNull() const { return GetKind() == Kind::Null; }
 
     // Is<T>() for the stored kinds; for other T, whether the std::any slot holds exactly a T.
-    template<class T>
-    bool Is() const
+    template<class T> bool Is() const
     {
         if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::monostate>)
             return IsNull();
@@ -53,8 +48,7 @@ public:
         }
     }
 
-    template<class T>
-    const T& Get() const
+    template<class T> const T& Get() const
     {
         if constexpr (IsStored<T>()) {
             if (auto* v = std::get_if<T>(&data_))
@@ -85,17 +79,15 @@ public:
     bool operator==(const Value& other) const;
 
 private:
-    using Storage = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string, std::any>;
+    using Storage
+        = std::variant<std::monostate, bool, std::int32_t, std::int64_t, float, double, std::string, std::any>;
 
-    template<class T>
-    static constexpr bool IsStored()
+    template<class T> static constexpr bool IsStored()
     {
-        return std::is_same_v<T, bool> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t> ||
-               std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string> ||
-               std::is_same_v<T, std::any>;
+        return std::is_same_v<T,
+                   bool> || std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, float> || std::is_same_v<T, double> || std::is_same_v<T, std::string> || std::is_same_v<T, std::any>;
     }
-    template<class T>
-    static const char* KindName()
+    template<class T> static const char* KindName()
     {
         if constexpr (std::is_same_v<T, bool>)
             return "bool";
@@ -119,4 +111,4 @@ private:
 
 const char* ValueKindName(Value::Kind kind);
 
-}  // namespace engine
+} // namespace engine

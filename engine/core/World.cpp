@@ -15,7 +15,7 @@ namespace {
 // Rounds of hooks before leftovers (objects that hooks keep re-creating) are freed without hooks.
 constexpr int kMaxDestroyRounds = 8;
 
-}  // namespace
+} // namespace
 
 struct World::BusyScope {
     World& world;
@@ -30,7 +30,7 @@ struct World::BusyScope {
     }
 };
 
-World::World(Engine& engine) : engine_(engine) {}
+World::World(Engine& engine) : engine_(engine) { }
 
 World::~World() = default;
 
@@ -94,7 +94,8 @@ void World::SyncComponent(Component& c)
         return;
     Ref<Component> self(&c);
     auto wanted = [&] {
-        return go->scene_ && !go->template_ && !c.destroyHandled_ && go->ActiveInHierarchy() && !go->DestroyingInHierarchy();
+        return go->scene_ && !go->template_ && !c.destroyHandled_ && go->ActiveInHierarchy()
+            && !go->DestroyingInHierarchy();
     };
     if (!c.awakened_ && wanted()) {
         c.awakened_ = true;
@@ -164,8 +165,7 @@ void World::Compact()
     registryHoles_ = 0;
 }
 
-template<class F>
-void World::ForEachRegistered(F&& fn)
+template<class F> void World::ForEachRegistered(F&& fn)
 {
     // Indexing (not iterators): hooks may register new behaviours, which are not visited this time.
     ++iterating_;
@@ -348,7 +348,8 @@ void World::DestroyComponentNow(Component& c)
         return;
     GameObject& go = *c.gameObject_;
     if (&c == go.transform_) {
-        Log::Error("Destroy: the Transform of '" + go.GetName() + "' cannot be destroyed; destroy its GameObject instead.");
+        Log::Error(
+            "Destroy: the Transform of '" + go.GetName() + "' cannot be destroyed; destroy its GameObject instead.");
         return;
     }
     // Its object's destruction, under way, takes the component with it.
@@ -389,7 +390,8 @@ void World::DestroySceneObjects(Scene& scene)
             if (GameObject* go = root.Get())
                 DestroyObjectNow(*go);
     if (!scene.roots_.empty()) {
-        Log::Warning("Scene '" + scene.GetName() + "': objects kept being created during destruction; freed without hooks.");
+        Log::Warning(
+            "Scene '" + scene.GetName() + "': objects kept being created during destruction; freed without hooks.");
         ForceFree(scene.roots_);
     }
 }
@@ -411,4 +413,4 @@ void World::DestroyEverything()
     pendingStart_.clear();
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -13,15 +13,15 @@ namespace engine::json {
 
 // The message names the file and the operation that failed; Code() is the system's reason.
 class FileError : public std::runtime_error {
- public:
-  FileError(const std::filesystem::path& path, std::string_view operation, std::error_code code);
+public:
+    FileError(const std::filesystem::path& path, std::string_view operation, std::error_code code);
 
-  const std::filesystem::path& Path() const noexcept { return _path; }
-  std::error_code Code() const noexcept { return _code; }
+    const std::filesystem::path& Path() const noexcept { return _path; }
+    std::error_code Code() const noexcept { return _code; }
 
- private:
-  std::filesystem::path _path;
-  std::error_code _code;
+private:
+    std::filesystem::path _path;
+    std::error_code _code;
 };
 
 // The bytes of the file, unchanged (binary safe).
@@ -34,4 +34,4 @@ std::string ReadFile(const std::filesystem::path& path);
 // the temporary file is removed, the target is left as it was, and FileError is raised.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-}  // namespace engine::json
+} // namespace engine::json

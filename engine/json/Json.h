@@ -43,104 +43,100 @@ namespace detail {
 // ours read better without it.
 std::string Describe(const nlohmann::json::exception& error);
 void RequireObject(const Json& value);
-}  // namespace detail
+} // namespace detail
 
-template <class T>
-Json ToJsonValue(const T& value) {
-  try {
-    return Json(value);
-  } catch (const JsonError&) {
-    throw;
-  } catch (const nlohmann::json::exception& error) {
-    throw JsonError(detail::Describe(error));
-  }
+template<class T> Json ToJsonValue(const T& value)
+{
+    try {
+        return Json(value);
+    } catch (const JsonError&) {
+        throw;
+    } catch (const nlohmann::json::exception& error) {
+        throw JsonError(detail::Describe(error));
+    }
 }
 
-template <class T>
-void FromJsonValueOverwrite(const Json& value, T& target) {
-  try {
-    value.get_to(target);
-  } catch (const JsonError&) {
-    throw;
-  } catch (const nlohmann::json::exception& error) {
-    throw JsonError(detail::Describe(error));
-  }
+template<class T> void FromJsonValueOverwrite(const Json& value, T& target)
+{
+    try {
+        value.get_to(target);
+    } catch (const JsonError&) {
+        throw;
+    } catch (const nlohmann::json::exception& error) {
+        throw JsonError(detail::Describe(error));
+    }
 }
 
 // T must be default-constructible; the members the document lacks keep their defaults.
-template <class T>
-T FromJsonValue(const Json& value) {
-  T result{};
-  FromJsonValueOverwrite(value, result);
-  return result;
+template<class T> T FromJsonValue(const Json& value)
+{
+    T result {};
+    FromJsonValueOverwrite(value, result);
+    return result;
 }
 
-template <class T>
-std::string ToJson(const T& value, bool pretty = false) {
-  Json document = ToJsonValue(value);
-  return pretty ? WritePretty(document) : WriteCompact(document);
+template<class T> std::string ToJson(const T& value, bool pretty = false)
+{
+    Json document = ToJsonValue(value);
+    return pretty ? WritePretty(document) : WriteCompact(document);
 }
 
-template <class T>
-T FromJson(std::string_view text) {
-  return FromJsonValue<T>(Parse(text));
-}
+template<class T> T FromJson(std::string_view text) { return FromJsonValue<T>(Parse(text)); }
 
 // Only the members present in `text` change in `target`.
-template <class T>
-void FromJsonOverwrite(std::string_view text, T& target) {
-  FromJsonValueOverwrite(Parse(text), target);
+template<class T> void FromJsonOverwrite(std::string_view text, T& target)
+{
+    FromJsonValueOverwrite(Parse(text), target);
 }
 
 // The two halves of a record conversion, usable by hand-written to_json / from_json functions
 // (for keys that differ from the member names) with the same error reporting as the macro.
-template <class T>
-void WriteField(Json& object, std::string_view key, const T& value) {
-  try {
-    object[std::string(key)] = ToJsonValue(value);
-  } catch (const JsonError& error) {
-    throw error.WithOuterKey(key);
-  }
+template<class T> void WriteField(Json& object, std::string_view key, const T& value)
+{
+    try {
+        object[std::string(key)] = ToJsonValue(value);
+    } catch (const JsonError& error) {
+        throw error.WithOuterKey(key);
+    }
 }
 
-template <class T>
-void ReadField(const Json& object, std::string_view key, T& target) {
-  const auto it = object.find(std::string(key));
-  if (it == object.end()) {
-    return;
-  }
-  try {
-    FromJsonValueOverwrite(*it, target);
-  } catch (const JsonError& error) {
-    throw error.WithOuterKey(key);
-  }
+template<class T> void ReadField(const Json& object, std::string_view key, T& target)
+{
+    const auto it = object.find(std::string(key));
+    if (it == object.end()) {
+        return;
+    }
+    try {
+        FromJsonValueOverwrite(*it, target);
+    } catch (const JsonError& error) {
+        throw error.WithOuterKey(key);
+    }
 }
 
-}  // namespace engine::json
+} // namespace engine::json
 
 // null <-> empty optional; the version of the JSON library we build on has no mapping of its own.
 namespace nlohmann {
-template <class T>
-struct adl_serializer<std::optional<T>> {
-  template <class BasicJson>
-  static void to_json(BasicJson& json, const std::optional<T>& value) {
-    if (!value) {
-      json = nullptr;
-      return;
+template<class T> struct adl_serializer<std::optional<T>> {
+    template<class BasicJson> static void to_json(BasicJson& json, const std::optional<T>& value)
+    {
+        if (!value) {
+            json = nullptr;
+            return;
+        }
+        json = *value;
     }
-    json = *value;
-  }
 
-  template <class BasicJson>
-  static void from_json(const BasicJson& json, std::optional<T>& value) {
-    if (json.is_null()) {
-      value.reset();
-      return;
+    template<class BasicJson> static void from_json(const BasicJson& json, std::optional<T>& value)
+    {
+        if (json.is_null()) {
+            value.reset();
+            return;
+        }
+        value = json.template get<T>();
     }
-    value = json.template get<T>();
-  }
 };
-}  // namespace nlohmann
+} // namespace nlohmann
 
 // GC_JSON_FIELDS(Type, member...): at namespace scope, in the namespace of Type (the conversion
 // functions are found by argument-dependent lookup). Keys are the member names, written in the
@@ -149,32 +145,34 @@ struct adl_serializer<std::optional<T>> {
 #define GC_JSON_FIELDS(Type, ...) GC_JSON_DETAIL_FUNCTIONS(inline, Type, __VA_ARGS__)
 #define GC_JSON_FIELDS_INTRUSIVE(Type, ...) GC_JSON_DETAIL_FUNCTIONS(friend, Type, __VA_ARGS__)
 
-#define GC_JSON_DETAIL_FUNCTIONS(specifier, Type, ...)                                   \
-  specifier void to_json(::engine::json::Json& gcJsonOut, const Type& gcJsonValue) {     \
-    gcJsonOut = ::engine::json::Json::object();                                          \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_WRITE, __VA_ARGS__)                           \
-  }                                                                                      \
-  specifier void from_json(const ::engine::json::Json& gcJsonIn, Type& gcJsonValue) {    \
-    ::engine::json::detail::RequireObject(gcJsonIn);                                     \
-    GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_READ, __VA_ARGS__)                            \
-  }
+#define GC_JSON_DETAIL_FUNCTIONS(specifier, Type, ...)                                                                 \
+    specifier void to_json(::engine::json::Json& gcJsonOut, const Type& gcJsonValue)                                   \
+    {                                                                                                                  \
+        gcJsonOut = ::engine::json::Json::object();                                                                    \
+        GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_WRITE, __VA_ARGS__)                                                     \
+    }                                                                                                                  \
+    specifier void from_json(const ::engine::json::Json& gcJsonIn, Type& gcJsonValue)                                  \
+    {                                                                                                                  \
+        ::engine::json::detail::RequireObject(gcJsonIn);                                                               \
+        GC_JSON_DETAIL_FOR_EACH(GC_JSON_DETAIL_READ, __VA_ARGS__)                                                      \
+    }
 
 #define GC_JSON_DETAIL_WRITE(member) ::engine::json::WriteField(gcJsonOut, #member, gcJsonValue.member);
 #define GC_JSON_DETAIL_READ(member) ::engine::json::ReadField(gcJsonIn, #member, gcJsonValue.member);
 
 // Applies macro(x) to every argument; the nested expansions allow up to 256 members.
 #define GC_JSON_DETAIL_PARENS ()
-#define GC_JSON_DETAIL_EXPAND(...) \
-  GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(__VA_ARGS__))))
-#define GC_JSON_DETAIL_EXPAND4(...) \
-  GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(__VA_ARGS__))))
-#define GC_JSON_DETAIL_EXPAND3(...) \
-  GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(__VA_ARGS__))))
-#define GC_JSON_DETAIL_EXPAND2(...) \
-  GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(__VA_ARGS__))))
+#define GC_JSON_DETAIL_EXPAND(...)                                                                                     \
+    GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(GC_JSON_DETAIL_EXPAND4(__VA_ARGS__))))
+#define GC_JSON_DETAIL_EXPAND4(...)                                                                                    \
+    GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(GC_JSON_DETAIL_EXPAND3(__VA_ARGS__))))
+#define GC_JSON_DETAIL_EXPAND3(...)                                                                                    \
+    GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(GC_JSON_DETAIL_EXPAND2(__VA_ARGS__))))
+#define GC_JSON_DETAIL_EXPAND2(...)                                                                                    \
+    GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(GC_JSON_DETAIL_EXPAND1(__VA_ARGS__))))
 #define GC_JSON_DETAIL_EXPAND1(...) __VA_ARGS__
-#define GC_JSON_DETAIL_FOR_EACH(macro, ...) \
-  __VA_OPT__(GC_JSON_DETAIL_EXPAND(GC_JSON_DETAIL_FOR_EACH_STEP(macro, __VA_ARGS__)))
-#define GC_JSON_DETAIL_FOR_EACH_STEP(macro, first, ...) \
-  macro(first) __VA_OPT__(GC_JSON_DETAIL_FOR_EACH_AGAIN GC_JSON_DETAIL_PARENS(macro, __VA_ARGS__))
+#define GC_JSON_DETAIL_FOR_EACH(macro, ...)                                                                            \
+    __VA_OPT__(GC_JSON_DETAIL_EXPAND(GC_JSON_DETAIL_FOR_EACH_STEP(macro, __VA_ARGS__)))
+#define GC_JSON_DETAIL_FOR_EACH_STEP(macro, first, ...)                                                                \
+    macro(first) __VA_OPT__(GC_JSON_DETAIL_FOR_EACH_AGAIN GC_JSON_DETAIL_PARENS(macro, __VA_ARGS__))
 #define GC_JSON_DETAIL_FOR_EACH_AGAIN() GC_JSON_DETAIL_FOR_EACH_STEP

@@ -25,17 +25,15 @@
 namespace engine::savefile {
 
 class SaveFileFormat {
- public:
-  SaveFileFormat() = delete;
+public:
+    SaveFileFormat() = delete;
 
-  static constexpr std::size_t kIvSize = 16;
-  static constexpr int kKeyDerivationIterations = 100;
+    static constexpr std::size_t kIvSize = 16;
+    static constexpr int kKeyDerivationIterations = 100;
 
-  // `file` only names the file in error messages (SaveFileError).
-  static std::string Encode(std::string_view jsonText, const Settings& settings,
-                            const std::filesystem::path& file);
-  static std::string Decode(std::string_view bytes, const Settings& settings,
-                            const std::filesystem::path& file);
+    // `file` only names the file in error messages (SaveFileError).
+    static std::string Encode(std::string_view jsonText, const Settings& settings, const std::filesystem::path& file);
+    static std::string Decode(std::string_view bytes, const Settings& settings, const std::filesystem::path& file);
 };
 
-}  // namespace engine::savefile
+} // namespace engine::savefile

@@ -4,15 +4,14 @@
 
 namespace engine::savefile {
 
-Settings::Settings() : Settings(Default()) {}
+Settings::Settings() : Settings(Default()) { }
 
-Settings::Settings(std::string relativePath) : Settings(Default()) {
-  path = std::move(relativePath);
+Settings::Settings(std::string relativePath) : Settings(Default()) { path = std::move(relativePath); }
+
+Settings& Settings::Default()
+{
+    static Settings defaults {BuiltInTag {}};
+    return defaults;
 }
 
-Settings& Settings::Default() {
-  static Settings defaults{BuiltInTag{}};
-  return defaults;
-}
-
-}  // namespace engine::savefile
+} // namespace engine::savefile

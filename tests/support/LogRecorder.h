@@ -19,9 +19,9 @@ class LogRecorder {
 public:
     LogRecorder()
         : connection_(engine::Log::MessageReceived().Connect(
-              [this](const std::string& condition, const std::string& stackTrace, engine::LogType type) {
-                  entries.push_back({condition, stackTrace, type});
-              }))
+            [this](const std::string& condition, const std::string& stackTrace, engine::LogType type) {
+                entries.push_back({condition, stackTrace, type});
+            }))
     {
     }
 
@@ -29,15 +29,14 @@ public:
     {
         std::vector<LogEntry> out;
         std::copy_if(entries.begin(), entries.end(), std::back_inserter(out),
-                     [type](const LogEntry& entry) { return entry.type == type; });
+            [type](const LogEntry& entry) { return entry.type == type; });
         return out;
     }
     int Count(engine::LogType type) const { return static_cast<int>(OfType(type).size()); }
     bool Contains(engine::LogType type, const std::string& condition) const
     {
-        return std::any_of(entries.begin(), entries.end(), [&](const LogEntry& entry) {
-            return entry.type == type && entry.condition == condition;
-        });
+        return std::any_of(entries.begin(), entries.end(),
+            [&](const LogEntry& entry) { return entry.type == type && entry.condition == condition; });
     }
 
     std::vector<LogEntry> entries;
@@ -46,4 +45,4 @@ private:
     engine::Connection connection_;
 };
 
-}  // namespace gctest
+} // namespace gctest

@@ -13,8 +13,8 @@ public:
     explicit TempDir(std::string_view prefix = "gc_test")
     {
         std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string(prefix) + "_" + std::to_string(seed()) + std::to_string(seed()));
+        path_ = std::filesystem::temp_directory_path()
+            / (std::string(prefix) + "_" + std::to_string(seed()) + std::to_string(seed()));
         std::filesystem::create_directories(path_);
         path_ = std::filesystem::canonical(path_);
     }
@@ -33,4 +33,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace gctest
+} // namespace gctest

@@ -18,4 +18,4 @@ inline engine::EngineOptions TestEngineOptions(const std::filesystem::path& root
     return options;
 }
 
-}  // namespace gctest
+} // namespace gctest

@@ -10,4 +10,4 @@ public:
     int sources = 0;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

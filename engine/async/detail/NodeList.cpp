@@ -78,4 +78,4 @@ void NodeList::Clear()
         Remove(*head_);
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

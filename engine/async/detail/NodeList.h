@@ -14,7 +14,7 @@ public:
     ListNode() = default;
     // Awaiters may be moved before they suspend; a node is only ever linked after that, so a moved
     // node starts unlinked.
-    ListNode(ListNode&&) noexcept {}
+    ListNode(ListNode&&) noexcept { }
     ListNode(const ListNode&) = delete;
     ListNode& operator=(const ListNode&) = delete;
     ListNode& operator=(ListNode&&) = delete;
@@ -57,4 +57,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

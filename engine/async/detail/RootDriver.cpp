@@ -12,12 +12,12 @@ struct RootDriver {
     struct promise_type {
         RootDriver get_return_object() noexcept
         {
-            return RootDriver{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return RootDriver {std::coroutine_handle<promise_type>::from_promise(*this)};
         }
         std::suspend_always initial_suspend() const noexcept { return {}; }
         // Kept suspended at the end; the root sees done() and destroys the frame itself.
         std::suspend_always final_suspend() const noexcept { return {}; }
-        void return_void() const noexcept {}
+        void return_void() const noexcept { }
         void unhandled_exception() const noexcept
         {
             try {
@@ -43,8 +43,8 @@ struct RootDriver {
 
 RootDriver DriveRoot(Task<void> task) { co_await std::move(task); }
 
-}  // namespace
+} // namespace
 
 std::coroutine_handle<> MakeRootDriver(Task<void> task) { return DriveRoot(std::move(task)).handle; }
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -10,4 +10,4 @@ namespace engine::detail {
 // Log::Exception, except OperationCanceledError, which means the task was stopped on purpose.
 std::coroutine_handle<> MakeRootDriver(Task<void> task);
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -6,7 +6,7 @@
 
 namespace engine::detail {
 
-RootState::RootState(Scheduler& scheduler, std::coroutine_handle<> driver) : scheduler_(&scheduler), driver_(driver) {}
+RootState::RootState(Scheduler& scheduler, std::coroutine_handle<> driver) : scheduler_(&scheduler), driver_(driver) { }
 
 RootState::~RootState()
 {
@@ -34,4 +34,4 @@ void RootState::DestroyFrame()
     scheduler_->Retire(*this);
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

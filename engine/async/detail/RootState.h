@@ -54,4 +54,4 @@ private:
     bool listed_ = false;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

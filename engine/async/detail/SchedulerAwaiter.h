@@ -15,8 +15,9 @@ namespace engine::detail {
 
 class SchedulerAwaiter : public WaitNode {
 public:
-    explicit SchedulerAwaiter(CancellationToken token) : token_(std::move(token)) {}
-    SchedulerAwaiter(SchedulerAwaiter&& other) noexcept : WaitNode(std::move(other)), token_(std::move(other.token_)) {}
+    explicit SchedulerAwaiter(CancellationToken token) : token_(std::move(token)) { }
+    SchedulerAwaiter(SchedulerAwaiter&& other) noexcept
+        : WaitNode(std::move(other)), token_(std::move(other.token_)) { }
 
 protected:
     bool IsCanceled() const { return canceled_ || token_.IsCancellationRequested(); }
@@ -45,4 +46,4 @@ private:
     bool canceled_ = false;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -10,4 +10,4 @@ void WaitNode::Wake()
         scheduler_->Wake(*this);
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

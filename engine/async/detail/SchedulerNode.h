@@ -18,7 +18,7 @@ class RootState;
 class WaitNode : public ListNode {
 public:
     WaitNode() = default;
-    WaitNode(WaitNode&& other) noexcept : ListNode(std::move(other)) {}
+    WaitNode(WaitNode&& other) noexcept : ListNode(std::move(other)) { }
 
     // Polled nodes are asked once per scheduler pass whether they may resume.
     virtual bool IsDue(Scheduler&) { return false; }
@@ -43,4 +43,4 @@ public:
     virtual void OnSchedulerGone() = 0;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -49,4 +49,4 @@ void SignalRegistration::Reset()
     state_.reset();
 }
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -53,4 +53,4 @@ private:
     std::unique_ptr<SignalState::Callback> callback_;
 };
 
-}  // namespace engine::detail
+} // namespace engine::detail

@@ -93,8 +93,7 @@ private:
     void MarkSubtreeDead(GameObject& go);
     void FinishComponent(Component& c);
     void ForceFree(std::vector<std::unique_ptr<GameObject>>& owners);
-    template<class F>
-    void ForEachRegistered(F&& fn);
+    template<class F> void ForEachRegistered(F&& fn);
     static void CollectComponents(GameObject& root, std::vector<Ref<Component>>& out);
 
     Engine& engine_;
@@ -109,5 +108,5 @@ private:
     std::vector<Busy> busy_;
 };
 
-}  // namespace detail
-}  // namespace engine
+} // namespace detail
+} // namespace engine

@@ -17,7 +17,7 @@ TEST_F(AppBundleListTest, ReadsTheListTheContentBuildShipsInThePackage)
     const AppBundleList list = AppBundleList::LoadBuiltInBundleList();
 
     EXPECT_EQ(list.version, "1.0");
-    EXPECT_EQ(list.bundles, std::vector<std::string>{"base.bundle"});
+    EXPECT_EQ(list.bundles, std::vector<std::string> {"base.bundle"});
     EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(log.at(0).condition, "[PATCH] Load built-in bundle list bundle_list.json");
 }
@@ -26,7 +26,7 @@ TEST_F(AppBundleListTest, MissingMembersStayEmptyAndExtraOnesAreIgnored)
 {
     const AppBundleList list = AppBundleList::Parse(R"({"bundles": ["a.bundle", "b.bundle"], "other": 1})");
     EXPECT_EQ(list.version, "");
-    EXPECT_EQ(list.bundles, (std::vector<std::string>{"a.bundle", "b.bundle"}));
+    EXPECT_EQ(list.bundles, (std::vector<std::string> {"a.bundle", "b.bundle"}));
 }
 
 TEST_F(AppBundleListTest, FailuresNameTheFile)
@@ -50,5 +50,5 @@ TEST_F(AppBundleListTest, FailuresNameTheFile)
     }
 }
 
-}  // namespace
-}  // namespace GameCore::test
+} // namespace
+} // namespace GameCore::test

@@ -66,18 +66,17 @@ protected:
         WriteText(Sources() / "one.txt", "one");
         WriteText(Sources() / "two.txt", "two");
         const auto group = [](const char* name, bool remote, const char* address, const char* source) {
-            return Json{{"name", name},
-                        {"remote", remote},
-                        {"entries", Json::array({{{"address", address}, {"source", source}, {"kind", "text"}}})}};
+            return Json {{"name", name}, {"remote", remote},
+                {"entries", Json::array({{{"address", address}, {"source", source}, {"kind", "text"}}})}};
         };
-        return Json{{"buildTarget", "LinuxPlayer"},
-                    {"remoteLoadUrl", patchUrl + "/LinuxPlayer"},
-                    {"remoteFolder", "LinuxPlayer"},
-                    {"gameVersion",
-                     {{"bundleVersion", "1.0"}, {"patchVersion", "0"}, {"platform", "LinuxPlayer"}, {"patchUrl", patchUrl}}},
-                    {"groups", Json::array({group("base", baseIsRemote, "Assets/base/hello.txt", "hello.txt"),
-                                            group("levels", true, "Assets/levels/one.txt", "one.txt"),
-                                            group("extras", true, "Assets/extras/two.txt", "two.txt")})}};
+        return Json {{"buildTarget", "LinuxPlayer"}, {"remoteLoadUrl", patchUrl + "/LinuxPlayer"},
+            {"remoteFolder", "LinuxPlayer"},
+            {"gameVersion",
+                {{"bundleVersion", "1.0"}, {"patchVersion", "0"}, {"platform", "LinuxPlayer"}, {"patchUrl", patchUrl}}},
+            {"groups",
+                Json::array({group("base", baseIsRemote, "Assets/base/hello.txt", "hello.txt"),
+                    group("levels", true, "Assets/levels/one.txt", "one.txt"),
+                    group("extras", true, "Assets/extras/two.txt", "two.txt")})}};
     }
 
     // Replaces the package (and server) folders with a fresh build and initialises the
@@ -147,7 +146,7 @@ protected:
     {
         for (const std::string& message : Messages(type)) {
             if (std::all_of(parts.begin(), parts.end(),
-                            [&](const std::string& part) { return message.find(part) != std::string::npos; })) {
+                    [&](const std::string& part) { return message.find(part) != std::string::npos; })) {
                 return message;
             }
         }
@@ -155,7 +154,7 @@ protected:
     }
 
 private:
-    gctest::TempDir _dir{"gc_bundleinfo"};
+    gctest::TempDir _dir {"gc_bundleinfo"};
     std::unique_ptr<engine::Engine> _engine;
     gctest::LogRecorder _log;
 
@@ -163,4 +162,4 @@ protected:
     std::vector<gctest::LogEntry>& log = _log.entries;
 };
 
-}  // namespace GameCore::test
+} // namespace GameCore::test

@@ -77,7 +77,7 @@ TEST_F(BundleInfoTest, PatchModeRootIsTheSchemeAndAuthorityOfTheRecordFollowedBy
 {
     struct Case {
         const char* name;
-        const char* mode;  // nullptr: preference absent
+        const char* mode; // nullptr: preference absent
         const char* patchUrl;
         bool applied;
         std::optional<std::string> replaced;
@@ -87,11 +87,11 @@ TEST_F(BundleInfoTest, PatchModeRootIsTheSchemeAndAuthorityOfTheRecordFollowedBy
         {"qa drops the path", "qa", "https://cdn.example.test/game/v1", true, "https://cdn.example.test/QA", false},
         {"dev keeps the port", "dev", "http://127.0.0.1:8080/patch", true, "http://127.0.0.1:8080/Development", false},
         {"preprod without a path", "preprod", "https://cdn.example.test", true, "https://cdn.example.test/PreProd",
-         false},
+            false},
         {"prod drops query and fragment", "prod", "https://cdn.example.test:443?a=b#c", true,
-         "https://cdn.example.test:443/Production", false},
+            "https://cdn.example.test:443/Production", false},
         {"user info is not part of the root", "qa", "https://user:secret@cdn.example.test:8443/x", true,
-         "https://cdn.example.test:8443/QA", false},
+            "https://cdn.example.test:8443/QA", false},
         {"bracketed IPv6 host", "qa", "http://[::1]:8080/x", true, "http://[::1]:8080/QA", false},
         {"upper-case mode is unknown", "QA", "https://cdn.example.test/game", false, std::nullopt, true},
         {"other mode is unknown", "staging", "https://cdn.example.test/game", false, std::nullopt, true},
@@ -103,7 +103,7 @@ TEST_F(BundleInfoTest, PatchModeRootIsTheSchemeAndAuthorityOfTheRecordFollowedBy
         {"port out of range", "qa", "https://cdn.example.test:70000/game", false, std::nullopt, false},
         {"empty address", "qa", "", false, std::nullopt, false},
         {"unknown mode with a relative address: not absolute decides first", "QA", "cdn/game", false, std::nullopt,
-         false},
+            false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,16 +121,16 @@ TEST_F(BundleInfoTest, PatchModeRootIsTheSchemeAndAuthorityOfTheRecordFollowedBy
         EXPECT_EQ(applied, c.applied);
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(log.front().condition,
-                  "[PATCH]: TrySetPatchUrlByMode: patchMode=" + mode + ", defaultPatchUrl=" + c.patchUrl);
+            "[PATCH]: TrySetPatchUrlByMode: patchMode=" + mode + ", defaultPatchUrl=" + c.patchUrl);
         if (c.applied) {
             EXPECT_EQ(BundleInfo::replacedPatchUrl(), c.replaced);
-            EXPECT_TRUE(Logged(LogType::Log, "[PATCH]: Patch URL replaced to " + c.replaced.value_or("") +
-                                                 " for patch mode " + mode));
+            EXPECT_TRUE(Logged(
+                LogType::Log, "[PATCH]: Patch URL replaced to " + c.replaced.value_or("") + " for patch mode " + mode));
         } else {
             EXPECT_EQ(BundleInfo::replacedPatchUrl(), "https://earlier.example.test/left-over") << "left unchanged";
         }
         EXPECT_EQ(Logged(LogType::Warning, "Unknown patch mode: " + mode + ", using default patch URL"),
-                  c.unknownModeWarning);
+            c.unknownModeWarning);
     }
 }
 
@@ -202,16 +202,16 @@ TEST_F(BundleInfoTest, TransformSendsShippedBundlesToThePackageAndRedirectsIdsTh
     const std::string file = PackageBundleFolder() + "local.bundle";
     const Case cases[] = {
         {"remote bundle under the root", "x.bundle", remoteId, ResourceType::AssetBundle(),
-         mirror + "/LinuxPlayer/x.bundle", remoteId},
+            mirror + "/LinuxPlayer/x.bundle", remoteId},
         {"every occurrence of the root", "y.bundle", twice, ResourceType::AssetBundle(),
-         mirror + "/a.bundle?next=" + mirror + "/b.bundle", twice},
+            mirror + "/a.bundle?next=" + mirror + "/b.bundle", twice},
         {"root in the middle only", "z.bundle", middle, ResourceType::AssetBundle(), middle, middle},
         {"root in another case", "u.bundle", upper, ResourceType::AssetBundle(), upper, upper},
         {"local file", "local.bundle", file, ResourceType::AssetBundle(), file, file},
         {"any type under the root", "Assets/readme.txt", root + "/readme.txt", ResourceType::TextAsset(),
-         mirror + "/readme.txt", root + "/readme.txt"},
+            mirror + "/readme.txt", root + "/readme.txt"},
         {"shipped bundle with a remote id", "base.bundle", root + "/LinuxPlayer/base.bundle",
-         ResourceType::AssetBundle(), PackageBundleFolder() + "base.bundle", PackageBundleFolder() + "base.bundle"},
+            ResourceType::AssetBundle(), PackageBundleFolder() + "base.bundle", PackageBundleFolder() + "base.bundle"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,8 +239,8 @@ TEST_F(BundleInfoTest, EmptyPatchUrlRedirectsNothingEvenWithAReplacement)
     BundleInfo::SetPatchUrl("https://mirror.example.test/QA");
 
     ASSERT_EQ(BundleInfo::replacedPatchUrl(), "https://mirror.example.test/QA");
-    const auto location =
-        MakeLocation("x.bundle", "https://cdn.example.test/x.bundle", "provider", ResourceType::AssetBundle());
+    const auto location
+        = MakeLocation("x.bundle", "https://cdn.example.test/x.bundle", "provider", ResourceType::AssetBundle());
     EXPECT_EQ(Transform(*location), "https://cdn.example.test/x.bundle");
 }
 
@@ -287,7 +287,7 @@ TEST_F(BundleInfoTest, RemoteBundlesOfTheCatalogAreItsWebBundlesThatDoNotShip)
     EXPECT_EQ(remote.Items()[0]->PrimaryKey(), "levels.bundle");
     EXPECT_EQ(remote.Items()[1]->PrimaryKey(), "extras.bundle");
     EXPECT_FALSE(remote.Contains(Bundle("base.bundle")));
-    EXPECT_EQ(AllMessages(), std::vector<std::string>{"[PATCH] 2 remote bundles"});
+    EXPECT_EQ(AllMessages(), std::vector<std::string> {"[PATCH] 2 remote bundles"});
 
     // A second pass over the same set adds nothing; the count logged is the set's.
     BundleInfo::GetRemoteBundles(remote);
@@ -317,8 +317,9 @@ TEST_F(BundleInfoTest, RemoteBundleTestReadsTheTypeTheShippedNamesAndTheSchemeOf
         {"other scheme", bundle("other.bundle", "httpx://cdn.example.test/other.bundle"), false},
         {"shipped name", bundle("base.bundle", "https://cdn.example.test/base.bundle"), false},
         {"web asset that is no bundle",
-         MakeLocation("Assets/readme.txt", "https://cdn.example.test/readme.txt", "provider", ResourceType::TextAsset()),
-         false},
+            MakeLocation(
+                "Assets/readme.txt", "https://cdn.example.test/readme.txt", "provider", ResourceType::TextAsset()),
+            false},
     };
     for (const Case& c : cases) {
         map->Add(c.location->PrimaryKey(), c.location);
@@ -353,7 +354,7 @@ TEST_F(BundleInfoTest, SettingsWithoutTheCacheHashKeyLeaveTheCatalogPathsUnset)
 
     EXPECT_EQ(BundleInfo::catalogCacheHash(), "");
     EXPECT_EQ(BundleInfo::catalogCache(), "");
-    EXPECT_EQ(Messages(LogType::Error), std::vector<std::string>{"[PATCH] Catalog cache hash not found"});
+    EXPECT_EQ(Messages(LogType::Error), std::vector<std::string> {"[PATCH] Catalog cache hash not found"});
     EXPECT_EQ(FindMessage(LogType::Log, {"[PATCH] Catalog cache"}), "");
     // The rest of the start-up is unaffected.
     EXPECT_EQ(BundleInfo::localBundlePath(), "content/LinuxPlayer/");
@@ -365,8 +366,8 @@ TEST_F(BundleInfoTest, BrokenPackageFilesAreReportedAndTheStartUpGoesOnWithoutSh
 {
     struct Case {
         const char* name;
-        const char* file;  // relative to the package
-        std::optional<std::string> text;  // none: the file is removed
+        const char* file; // relative to the package
+        std::optional<std::string> text; // none: the file is removed
         bool settingsUsable;
     };
     const Case cases[] = {
@@ -410,7 +411,7 @@ TEST_F(BundleInfoTest, BrokenPackageFilesAreReportedAndTheStartUpGoesOnWithoutSh
         EXPECT_EQ(BundleInfo::patchUrl(), kPatchUrl);
         EXPECT_EQ(BundleInfo::replacedPatchUrl(), "https://cdn.example.test/QA");
         const auto levels = MakeLocation("levels.bundle", std::string(kPatchUrl) + "/LinuxPlayer/levels.bundle",
-                                         "provider", ResourceType::AssetBundle());
+            "provider", ResourceType::AssetBundle());
         EXPECT_EQ(Transform(*levels), "https://cdn.example.test/QA/LinuxPlayer/levels.bundle");
     }
 }
@@ -427,8 +428,8 @@ TEST_F(BundleInfoTest, UnreadableBuiltInRecordLeavesNoPatchUrlAndTheRestInPlace)
     EXPECT_EQ(BundleInfo::patchUrl(), "");
     EXPECT_EQ(BundleInfo::replacedPatchUrl(), std::nullopt);
     EXPECT_TRUE(BundleInfo::IsLocalBundle("base.bundle"));
-    const auto base = MakeLocation("base.bundle", "https://cdn.example.test/base.bundle", "provider",
-                                   ResourceType::AssetBundle());
+    const auto base
+        = MakeLocation("base.bundle", "https://cdn.example.test/base.bundle", "provider", ResourceType::AssetBundle());
     EXPECT_EQ(Transform(*base), PackageBundleFolder() + "base.bundle");
 }
 
@@ -470,10 +471,9 @@ TEST_F(BundleInfoTest, ShippedBundleNamesThatLeaveThePackageAreRefusedAndNeverMa
         SCOPED_TRACE(c.name);
         EXPECT_EQ(BundleInfo::IsLocalBundle(c.bundle), c.accepted);
         const auto location = MakeLocation(c.bundle.empty() ? "unnamed" : c.bundle,
-                                           "https://cdn.example.test/elsewhere.bundle", "provider",
-                                           ResourceType::AssetBundle());
-        const std::string refusal =
-            FindMessage(LogType::Error, {"[PATCH] Refused shipped bundle name \"" + c.bundle + "\"", "bundle_list.json"});
+            "https://cdn.example.test/elsewhere.bundle", "provider", ResourceType::AssetBundle());
+        const std::string refusal = FindMessage(
+            LogType::Error, {"[PATCH] Refused shipped bundle name \"" + c.bundle + "\"", "bundle_list.json"});
         if (c.accepted) {
             EXPECT_EQ(Transform(*location), PackageBundleFolder() + c.bundle);
             EXPECT_EQ(refusal, "");
@@ -500,11 +500,11 @@ TEST_F(BundleInfoTest, BuildTargetThatLeadsOutOfThePackageMapsNoBundle)
         BundleInfo::Initialize();
 
         EXPECT_FALSE(BundleInfo::IsLocalBundle("base.bundle"));
-        EXPECT_NE(FindMessage(LogType::Error, {"[PATCH] Refused shipped bundle name \"base.bundle\"",
-                                               "outside the package"}),
-                  "");
+        EXPECT_NE(
+            FindMessage(LogType::Error, {"[PATCH] Refused shipped bundle name \"base.bundle\"", "outside the package"}),
+            "");
     }
 }
 
-}  // namespace
-}  // namespace GameCore::test
+} // namespace
+} // namespace GameCore::test

@@ -74,11 +74,11 @@ protected:
     }
 
 private:
-    void Awake() override {}
+    void Awake() override { }
 };
 
-class MissingPrefabManager : public Singleton<MissingPrefabManager> {};
-class EmptyPrefabManager : public Singleton<EmptyPrefabManager> {};
+class MissingPrefabManager : public Singleton<MissingPrefabManager> { };
+class EmptyPrefabManager : public Singleton<EmptyPrefabManager> { };
 
 // Owns the routines that wait for a manager.
 class Waiter : public engine::Behaviour {
@@ -86,7 +86,7 @@ public:
     bool done = false;
 };
 
-}  // namespace GameCore
+} // namespace GameCore
 
 GC_SINGLETON_PREFAB(GameCore::PrefabManager, "Test/prefab_manager.prefab");
 GC_SINGLETON_PREFAB(GameCore::MissingPrefabManager, "Test/missing.prefab");
@@ -99,7 +99,7 @@ using engine::LogType;
 
 class SingletonTest : public ::testing::Test {
 protected:
-    SingletonTest() : engine_(gctest::TestEngineOptions(dir_.Path())) {}
+    SingletonTest() : engine_(gctest::TestEngineOptions(dir_.Path())) { }
 
     // Registers the template of PrefabManager (authored = 5) and of EmptyPrefabManager (no manager).
     void RegisterTemplates()
@@ -114,13 +114,14 @@ protected:
     bool Logged(LogType type, const std::string& message) const { return log_.Contains(type, message); }
     int CountLogged(const std::string& message) const
     {
-        return static_cast<int>(std::count_if(log_.entries.begin(), log_.entries.end(),
-                                              [&](const LogEntry& e) { return e.condition == message; }));
+        return static_cast<int>(std::count_if(
+            log_.entries.begin(), log_.entries.end(), [&](const LogEntry& e) { return e.condition == message; }));
     }
 
     void Frames(int count)
     {
-        for (int i = 0; i < count; ++i) engine_.Tick(0.02f);
+        for (int i = 0; i < count; ++i)
+            engine_.Tick(0.02f);
     }
 
     TempDir dir_;
@@ -159,8 +160,8 @@ TEST_F(SingletonTest, FirstInstanceCreatesAPersistentInitializedObject)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetGameObject()->GetName(), "[Singleton]GameCore.PlainManager");
     EXPECT_TRUE(Logged(LogType::Log,
-                       "[Singleton<GameCore.PlainManager>] An instance is needed in the scene and no existing instances "
-                       "were found, so a new instance will be created."));
+        "[Singleton<GameCore.PlainManager>] An instance is needed in the scene and no existing instances "
+        "were found, so a new instance will be created."));
     EXPECT_TRUE(Logged(LogType::Log, "[Singleton<GameCore.PlainManager>] Awake."));
     EXPECT_EQ(PlainManager::initializeCalls, 1);
     EXPECT_EQ(PlainManager::awakeCalls, 1);
@@ -185,7 +186,7 @@ TEST_F(SingletonTest, InstanceFindsAComponentAlreadyInTheScene)
     EXPECT_EQ(PlainManager::initializeCalls, 1) << "the creation hook initialised it; Instance does not again";
     EXPECT_EQ(CountLogged("[Singleton<GameCore.PlainManager>] An instance is needed in the scene and no existing "
                           "instances were found, so a new instance will be created."),
-              0);
+        0);
 }
 
 TEST_F(SingletonTest, TryGetInstanceNeverCreates)
@@ -197,7 +198,7 @@ TEST_F(SingletonTest, TryGetInstanceNeverCreates)
     // destruction: only a search finds it again.
     engine::Ref<PlainManager> a = engine::GameObject::Create("A")->AddComponent<PlainManager>();
     engine::Ref<PlainManager> b = engine::GameObject::Create("B")->AddComponent<PlainManager>();
-    Frames(1);  // a is destroyed at the end of the frame and clears the registration
+    Frames(1); // a is destroyed at the end of the frame and clears the registration
     ASSERT_FALSE(a);
     ASSERT_TRUE(b);
     EXPECT_FALSE(PlainManager::TryGetInstance(false));
@@ -210,8 +211,8 @@ TEST_F(SingletonTest, ADuplicateReplacesTheRegisteredComponent)
     engine::Ref<PlainManager> older = PlainManager::Instance();
     engine::Ref<PlainManager> newer = engine::GameObject::Create("Second")->AddComponent<PlainManager>();
     EXPECT_TRUE(Logged(LogType::Warning,
-                       "[Singleton<GameCore.PlainManager>] There should never be more than one Singleton of type "
-                       "GameCore.PlainManager in the scene. The previous one will be destroied."));
+        "[Singleton<GameCore.PlainManager>] There should never be more than one Singleton of type "
+        "GameCore.PlainManager in the scene. The previous one will be destroied."));
     EXPECT_TRUE(older) << "destruction waits for the end of the frame";
     EXPECT_EQ(PlainManager::initializeCalls, 1) << "the replacement is not initialised by its creation hook";
 
@@ -235,9 +236,9 @@ TEST_F(SingletonTest, ExtrasFoundInTheSceneAreDestroyedAndReadinessSurvivesTheRe
 
     EXPECT_EQ(OwnAwakeManager::Instance(), first);
     EXPECT_TRUE(Logged(LogType::Warning,
-                       "[Singleton<GameCore.OwnAwakeManager>] There should never be more than one Singleton of type "
-                       "GameCore.OwnAwakeManager in the scene, but 2 were found. The first instance found will be "
-                       "used, and all others will be destroyed."));
+        "[Singleton<GameCore.OwnAwakeManager>] There should never be more than one Singleton of type "
+        "GameCore.OwnAwakeManager in the scene, but 2 were found. The first instance found will be "
+        "used, and all others will be destroyed."));
     EXPECT_EQ(OwnAwakeManager::initializeCalls, 1);
     EXPECT_TRUE(OwnAwakeManager::IsInstanceReady());
 
@@ -311,15 +312,17 @@ TEST_F(SingletonTest, CreateInstanceAsyncFromATemplate)
 {
     RegisterTemplates();
     PrefabManager::CreateInstanceAsync();
-    EXPECT_TRUE(Logged(LogType::Log, "[Singleton<GameCore.PrefabManager>] Load from prefab: Test/prefab_manager.prefab"));
+    EXPECT_TRUE(
+        Logged(LogType::Log, "[Singleton<GameCore.PrefabManager>] Load from prefab: Test/prefab_manager.prefab"));
     EXPECT_FALSE(PrefabManager::IsValid()) << "the load completes in a later frame";
 
     PrefabManager::CreateInstanceAsync();
     EXPECT_TRUE(Logged(LogType::Warning, "[Singleton<GameCore.PrefabManager>] Instance is being created."));
 
     EXPECT_FALSE(PrefabManager::Instance());
-    EXPECT_TRUE(Logged(LogType::Error, "[Singleton<GameCore.PrefabManager>] An instance is creating by calling "
-                                       "CreateInstanceAsync but not finished yet."));
+    EXPECT_TRUE(Logged(LogType::Error,
+        "[Singleton<GameCore.PrefabManager>] An instance is creating by calling "
+        "CreateInstanceAsync but not finished yet."));
 
     engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
     engine::StartRoutine(*waiter, WaitForPrefab(waiter));
@@ -392,11 +395,11 @@ TEST_F(SingletonTest, ACompletionAfterAnInstanceAppearedIsDropped)
 {
     RegisterTemplates();
     PrefabManager::CreateInstanceAsync();
-    engine::GameObject::Create("Placed")->AddComponent<PrefabManager>();  // an instance appears meanwhile
+    engine::GameObject::Create("Placed")->AddComponent<PrefabManager>(); // an instance appears meanwhile
     Frames(3);
     EXPECT_TRUE(Logged(LogType::Warning,
-                       "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because instance "
-                       "already exists."));
+        "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because instance "
+        "already exists."));
     EXPECT_EQ(engine::FindObjectsOfType<PrefabManager>().size(), 1u);
     EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
 }
@@ -409,11 +412,11 @@ TEST_F(SingletonTest, ACompletionAfterQuittingIsDropped)
     engine_.Quit();
     Frames(3);
     EXPECT_TRUE(Logged(LogType::Warning,
-                       "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because the "
-                       "application is quitting."));
+        "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because the "
+        "application is quitting."));
     EXPECT_EQ(engine::FindObjectsOfType<PrefabManager>().size(), 0u);
     EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
 }
 
-}  // namespace
-}  // namespace GameCore::test
+} // namespace
+} // namespace GameCore::test

@@ -28,17 +28,14 @@ using gctest::LogRecorder;
 using gctest::TempDir;
 
 // Engine options whose folders lie in a scratch folder of the calling test.
-inline EngineOptions TestEngineOptions(const TempDir& dir)
-{
-    return gctest::TestEngineOptions(dir.Path());
-}
+inline EngineOptions TestEngineOptions(const TempDir& dir) { return gctest::TestEngineOptions(dir.Path()); }
 
 // Counts its own destruction: a coroutine local that tells whether the frame was destroyed.
 class Probe {
 public:
-    explicit Probe(int* destroyed) : destroyed_(destroyed) {}
+    explicit Probe(int* destroyed) : destroyed_(destroyed) { }
     // A moved-from probe counts for nothing.
-    Probe(Probe&& other) noexcept : destroyed_(std::exchange(other.destroyed_, nullptr)) {}
+    Probe(Probe&& other) noexcept : destroyed_(std::exchange(other.destroyed_, nullptr)) { }
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
     ~Probe()
@@ -51,7 +48,7 @@ private:
     int* destroyed_;
 };
 
-class TestBehaviour : public Behaviour {};
+class TestBehaviour : public Behaviour { };
 
 class AsyncTest : public ::testing::Test {
 protected:
@@ -71,10 +68,10 @@ protected:
         return object->AddComponent<TestBehaviour>();
     }
 
-    TempDir dir{"gc_async"};
+    TempDir dir {"gc_async"};
     Engine engine;
     LogRecorder log;
     std::vector<std::string> trace;
 };
 
-}  // namespace engine::testing
+} // namespace engine::testing

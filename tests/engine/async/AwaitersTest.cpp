@@ -14,7 +14,7 @@
 namespace engine::testing {
 namespace {
 
-class AwaitersTest : public AsyncTest {};
+class AwaitersTest : public AsyncTest { };
 
 Task<void> StepFrames(std::string name, int steps, std::vector<std::string>* trace)
 {
@@ -31,9 +31,9 @@ TEST_F(AwaitersTest, NextFrameResumesInTheNextFrameInRegistrationOrder)
     FireAndForget(StepFrames("c", 2, &trace));
     EXPECT_TRUE(trace.empty());
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"a1@1", "b1@1", "c1@1"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"a1@1", "b1@1", "c1@1"}));
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"a1@1", "b1@1", "c1@1", "a2@2", "c2@2"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"a1@1", "b1@1", "c1@1", "a2@2", "c2@2"}));
     EXPECT_EQ(Tasks().WaitingCount(), 0u);
 }
 
@@ -62,7 +62,7 @@ TEST_F(AwaitersTest, NextFrameAwaitedEarlierInAFrameStillWaitsForTheNextFrame)
     ASSERT_NE(starter->startedIn, 0);
     EXPECT_TRUE(trace.empty()) << "resumed in the frame it was started in";
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"u1@" + std::to_string(starter->startedIn + 1)}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"u1@" + std::to_string(starter->startedIn + 1)}));
 }
 
 Task<void> WaitThenRecord(float seconds, bool realtime, std::optional<int>* resumedAt)
@@ -81,7 +81,7 @@ TEST_F(AwaitersTest, SecondsOfGameTimeFollowTheTimeScaleAndRealtimeDoesNot)
         float timeScale;
         bool realtime;
         float seconds;
-        std::optional<int> resumedAt;  // frame number with dt 0.25; none = still waiting after 40 frames
+        std::optional<int> resumedAt; // frame number with dt 0.25; none = still waiting after 40 frames
     };
     const Row rows[] = {
         {"game time, scale 1", 1.0f, false, 1.0f, 4},
@@ -168,7 +168,7 @@ TEST_F(AwaitersTest, AnExceptionFromAPredicateEndsTheWaitInsideTheCoroutine)
     int calls = 0;
     FireAndForget(WaitForThrowingPredicate(&calls, &trace));
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"predicate broke"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"predicate broke"}));
     Tick();
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(Tasks().WaitingCount(), 0u);
@@ -189,17 +189,27 @@ Task<void> WaitOfKind(WaitKind kind, WaitSetup* setup, int* destroyed, int* resu
 {
     Probe local(destroyed);
     switch (kind) {
-    case WaitKind::NextFrame: co_await NextFrame(); break;
-    case WaitKind::Seconds: co_await WaitForSeconds(1.0f); break;
-    case WaitKind::SecondsRealtime: co_await WaitForSecondsRealtime(1.0f); break;
+    case WaitKind::NextFrame:
+        co_await NextFrame();
+        break;
+    case WaitKind::Seconds:
+        co_await WaitForSeconds(1.0f);
+        break;
+    case WaitKind::SecondsRealtime:
+        co_await WaitForSecondsRealtime(1.0f);
+        break;
     case WaitKind::Until:
         co_await WaitUntil([setup] {
             ++setup->predicateCalls;
             return setup->predicateValue;
         });
         break;
-    case WaitKind::Completion: co_await setup->completion.Task(); break;
-    case WaitKind::Canceled: co_await WaitForSeconds(100.0f, setup->source.Token()); break;
+    case WaitKind::Completion:
+        co_await setup->completion.Task();
+        break;
+    case WaitKind::Canceled:
+        co_await WaitForSeconds(100.0f, setup->source.Token());
+        break;
     }
     ++*resumed;
 }
@@ -211,9 +221,12 @@ TEST_F(AwaitersTest, DestroyingASuspendedFrameLeavesNoWakeUpBehind)
         WaitKind kind;
     };
     const Row rows[] = {
-        {"next frame", WaitKind::NextFrame},     {"seconds", WaitKind::Seconds},
-        {"realtime", WaitKind::SecondsRealtime}, {"wait until", WaitKind::Until},
-        {"completion", WaitKind::Completion},    {"cancellation token", WaitKind::Canceled},
+        {"next frame", WaitKind::NextFrame},
+        {"seconds", WaitKind::Seconds},
+        {"realtime", WaitKind::SecondsRealtime},
+        {"wait until", WaitKind::Until},
+        {"completion", WaitKind::Completion},
+        {"cancellation token", WaitKind::Canceled},
     };
     Ref<TestBehaviour> owner = MakeBehaviour();
     for (const Row& row : rows) {
@@ -240,5 +253,5 @@ TEST_F(AwaitersTest, DestroyingASuspendedFrameLeavesNoWakeUpBehind)
     }
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -63,20 +63,20 @@ TEST(CancellationTokenTest, RegistrationsRunInOrderOnceAndNeverAfterTheyAreGone)
     std::optional<CancellationRegistration> self;
     CancellationRegistration first(source.Token(), [&] {
         calls.push_back("first");
-        second.reset();  // dropped by an earlier callback of the same Cancel: never called
+        second.reset(); // dropped by an earlier callback of the same Cancel: never called
     });
     second.emplace(source.Token(), [&] { calls.push_back("second"); });
     dropped.emplace(source.Token(), [&] { calls.push_back("dropped"); });
     self.emplace(source.Token(), [&] {
         calls.push_back("self");
-        self.reset();  // a registration may end inside its own callback
+        self.reset(); // a registration may end inside its own callback
     });
     CancellationRegistration last(source.Token(), [&] { calls.push_back("last"); });
     dropped.reset();
 
     source.Cancel();
     source.Cancel();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "self", "last"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"first", "self", "last"}));
 
     CancellationRegistration late(source.Token(), [&] { calls.push_back("late"); });
     EXPECT_EQ(calls.back(), "late") << "a registration on a cancelled token runs at once";
@@ -98,7 +98,7 @@ TEST(CancellationTokenTest, ACallbackMayDestroyTheSourceThatCancels)
     EXPECT_TRUE(token.IsCancellationRequested());
 }
 
-class CancellationTest : public AsyncTest {};
+class CancellationTest : public AsyncTest { };
 
 enum class Wait { NextFrame, Seconds, Realtime, Until };
 
@@ -106,10 +106,18 @@ Task<void> WaitWithToken(Wait kind, CancellationToken token, std::vector<std::st
 {
     try {
         switch (kind) {
-        case Wait::NextFrame: co_await NextFrame(token); break;
-        case Wait::Seconds: co_await WaitForSeconds(10.0f, token); break;
-        case Wait::Realtime: co_await WaitForSecondsRealtime(10.0f, token); break;
-        case Wait::Until: co_await WaitUntil([] { return false; }, token); break;
+        case Wait::NextFrame:
+            co_await NextFrame(token);
+            break;
+        case Wait::Seconds:
+            co_await WaitForSeconds(10.0f, token);
+            break;
+        case Wait::Realtime:
+            co_await WaitForSecondsRealtime(10.0f, token);
+            break;
+        case Wait::Until:
+            co_await WaitUntil([] { return false; }, token);
+            break;
         }
         trace->push_back("completed@" + std::to_string(Time::FrameCount()));
     } catch (const OperationCanceledError&) {
@@ -136,7 +144,7 @@ TEST_F(CancellationTest, AwaitingWithACancelledTokenThrowsWithoutSuspending)
         CancellationTokenSource source;
         source.Cancel();
         FireAndForget(WaitWithToken(row.kind, source.Token(), &trace));
-        EXPECT_EQ(trace, (std::vector<std::string>{"canceled@" + std::to_string(Time::FrameCount())}));
+        EXPECT_EQ(trace, (std::vector<std::string> {"canceled@" + std::to_string(Time::FrameCount())}));
         EXPECT_EQ(Tasks().WaitingCount(), 0u);
     }
 }
@@ -153,7 +161,7 @@ TEST_F(CancellationTest, CancellingDuringAWaitResumesTheWaiterInTheNextPassWithT
         source.Cancel();
         EXPECT_TRUE(trace.empty()) << "never resumed inside Cancel";
         Tick();
-        EXPECT_EQ(trace, (std::vector<std::string>{"canceled@" + std::to_string(Time::FrameCount())}));
+        EXPECT_EQ(trace, (std::vector<std::string> {"canceled@" + std::to_string(Time::FrameCount())}));
         EXPECT_EQ(Tasks().WaitingCount(), 0u);
     }
 }
@@ -166,7 +174,7 @@ TEST_F(CancellationTest, AWaitThatEndedIsNotTouchedByALaterCancel)
     ASSERT_EQ(trace.size(), 1u);
     source.Cancel();
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"completed@" + std::to_string(Time::FrameCount() - 1)}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"completed@" + std::to_string(Time::FrameCount() - 1)}));
 }
 
 TEST_F(CancellationTest, TheDestroyTokenOfAComponentFiresWhenItsDestructionIsCarriedOut)
@@ -183,7 +191,7 @@ TEST_F(CancellationTest, TheDestroyTokenOfAComponentFiresWhenItsDestructionIsCar
     EXPECT_TRUE(token.IsCancellationRequested());
     EXPECT_TRUE(trace.empty());
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"canceled@" + std::to_string(Time::FrameCount())}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"canceled@" + std::to_string(Time::FrameCount())}));
 
     Ref<TestBehaviour> other = MakeBehaviour("Other");
     EXPECT_NE(GetDestroyCancellationToken(*other), token);
@@ -192,5 +200,5 @@ TEST_F(CancellationTest, TheDestroyTokenOfAComponentFiresWhenItsDestructionIsCar
     EXPECT_TRUE(otherToken.IsCancellationRequested());
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -18,7 +18,7 @@
 namespace engine::testing {
 namespace {
 
-class CompletionTest : public AsyncTest {};
+class CompletionTest : public AsyncTest { };
 
 std::string Frame() { return "@" + std::to_string(Time::FrameCount()); }
 
@@ -45,7 +45,7 @@ TEST_F(CompletionTest, ResultReachesEveryAwaiterInTheNextPassNeverInsideSetResul
     EXPECT_TRUE(source.IsCompleted());
     EXPECT_TRUE(trace.empty()) << "resumed by the scheduler, not by SetResult";
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"a=7@2", "b=7@2"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"a=7@2", "b=7@2"}));
 
     FireAndForget(AwaitCompletion("late", source.Task(), &trace));
     EXPECT_EQ(trace.back(), "late=7@2") << "awaiting a completed source does not suspend";
@@ -65,18 +65,18 @@ TEST_F(CompletionTest, ExceptionCancellationAndAbandonmentReachTheAwaiter)
     };
     const Row rows[] = {
         {"exception", [](auto& s) { s->SetException(std::make_exception_ptr(std::runtime_error("no data"))); },
-         "t failed: no data"},
+            "t failed: no data"},
         {"canceled", [](auto& s) { s->SetCanceled(); }, "t canceled"},
         {"last source destroyed", [](auto& s) { s.reset(); }, "t canceled"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         trace.clear();
-        std::optional<TaskCompletionSource<int>> source{std::in_place};
+        std::optional<TaskCompletionSource<int>> source {std::in_place};
         FireAndForget(AwaitCompletion("t", source->Task(), &trace));
         row.complete(source);
         Tick();
-        EXPECT_EQ(trace, (std::vector<std::string>{row.expected + Frame()}));
+        EXPECT_EQ(trace, (std::vector<std::string> {row.expected + Frame()}));
     }
     TaskCompletionSource<int> source;
     EXPECT_THROW(source.SetException(nullptr), std::invalid_argument);
@@ -96,7 +96,7 @@ TEST_F(CompletionTest, AVoidSourceCompletesItsTasks)
     FireAndForget(AwaitVoid(source.Task(), &trace));
     copy.SetResult();
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"done@1"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"done@1"}));
     EXPECT_FALSE(source.TrySetResult());
 }
 
@@ -156,7 +156,7 @@ TEST_F(CompletionTest, WithTimeoutPassesTheResultOrDestroysTheLateTaskAndThrows)
         auto task = WithTimeout(SlowValue(row.taskSeconds, 5, &destroyed, &resumed), row.limit);
         FireAndForget(AwaitTimeout(std::move(task), base, &trace));
         Tick(12);
-        EXPECT_EQ(trace, (std::vector<std::string>{row.expected}));
+        EXPECT_EQ(trace, (std::vector<std::string> {row.expected}));
         EXPECT_EQ(destroyed, 1);
         EXPECT_EQ(resumed, row.resumedInner) << "a timed-out task never resumes";
         EXPECT_EQ(Tasks().WaitingCount(), 0u);
@@ -172,14 +172,14 @@ TEST_F(CompletionTest, WithTimeoutUnderTimeScaleZeroNeverRunsOut)
     EXPECT_TRUE(trace.empty());
     source.SetResult(3);
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"t=3@41"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"t=3@41"}));
 }
 
 TEST_F(CompletionTest, TheTaskExceptionPassesThroughWithTimeout)
 {
     FireAndForget(AwaitTimeout(WithTimeout(FailsAfter(0.25f), 1.0f), 0, &trace));
     Tick(2);
-    EXPECT_EQ(trace, (std::vector<std::string>{"t failed: inner failed"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"t failed: inner failed"}));
 }
 
 TEST_F(CompletionTest, WithCancellationDestroysTheTaskWhenTheTokenWins)
@@ -191,7 +191,7 @@ TEST_F(CompletionTest, WithCancellationDestroysTheTaskWhenTheTokenWins)
     Tick(2);
     source.Cancel();
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"t canceled@3"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"t canceled@3"}));
     EXPECT_EQ(destroyed, 1);
     Tick(30);
     EXPECT_EQ(resumed, 0);
@@ -199,15 +199,17 @@ TEST_F(CompletionTest, WithCancellationDestroysTheTaskWhenTheTokenWins)
     CancellationTokenSource already;
     already.Cancel();
     trace.clear();
-    FireAndForget(AwaitTimeout(WithTimeout(SlowValue(5.0f, 1, &destroyed, &resumed), 1.0f, already.Token()), 0, &trace));
-    EXPECT_EQ(trace, (std::vector<std::string>{"t canceled@" + std::to_string(Time::FrameCount())}));
+    FireAndForget(
+        AwaitTimeout(WithTimeout(SlowValue(5.0f, 1, &destroyed, &resumed), 1.0f, already.Token()), 0, &trace));
+    EXPECT_EQ(trace, (std::vector<std::string> {"t canceled@" + std::to_string(Time::FrameCount())}));
 }
 
 TEST_F(CompletionTest, ABadTimeLimitIsRefused)
 {
     TaskCompletionSource<int> source;
     FireAndForget(AwaitTimeout(WithTimeout(source.Task(), -1.0f), 0, &trace));
-    EXPECT_EQ(trace, (std::vector<std::string>{"t failed: WithTimeout: the time limit must be a number of seconds >= 0"}));
+    EXPECT_EQ(
+        trace, (std::vector<std::string> {"t failed: WithTimeout: the time limit must be a number of seconds >= 0"}));
 }
 
 // --- operations of other engine kinds ---
@@ -276,7 +278,7 @@ TEST_F(CompletionTest, AnOperationIsAwaitedDirectlyAndResumesInTheNextPass)
     operation.Complete();
     EXPECT_TRUE(trace.empty());
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"loaded@3"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"loaded@3"}));
 
     FireAndForget(AwaitOperation(operation, &destroyed, &trace));
     EXPECT_EQ(trace.back(), "loaded@3") << "a done operation does not suspend";
@@ -329,8 +331,8 @@ TEST_F(CompletionTest, WaitingForAnOperationCanBeCancelled)
     Tick();
     operation.Complete();
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"canceled@2"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"canceled@2"}));
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -8,7 +8,7 @@
 namespace engine::testing {
 namespace {
 
-class RoutineTest : public AsyncTest {};
+class RoutineTest : public AsyncTest { };
 
 Task<void> Ticker(int* destroyed, int* steps)
 {
@@ -54,7 +54,7 @@ TEST_F(RoutineTest, ARoutineOfADestroyedBehaviourNeverResumesAndLosesItsLocals)
             EXPECT_EQ(destroyed, 1);
         } else {
             Object::Destroy(target);
-            Tick();  // the routine still runs in this frame: the behaviour lives until its end
+            Tick(); // the routine still runs in this frame: the behaviour lives until its end
             EXPECT_EQ(steps, 3);
         }
         EXPECT_FALSE(owner);
@@ -117,7 +117,7 @@ TEST_F(RoutineTest, ARoutineThatDisablesItsOwnBehaviourEndsAtItsNextSuspension)
     int destroyed = 0;
     Routine routine = StartRoutine(*owner, DisablesItself(owner.Get(), &destroyed, &trace));
     Tick();
-    EXPECT_EQ(trace, (std::vector<std::string>{"goes on to its next suspension"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"goes on to its next suspension"}));
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(routine.IsRunning());
     Tick(3);
@@ -148,7 +148,7 @@ TEST_F(RoutineTest, APredicateThatStopsItsOwnRoutineIsSafe)
     int destroyed = 0;
     Routine routine = StartRoutine(*owner, StopsOwnerFromPredicate(owner.Get(), &destroyed, &trace));
     Tick(3);
-    EXPECT_EQ(trace, (std::vector<std::string>{"predicate disables its owner", "resumed after the stop"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"predicate disables its owner", "resumed after the stop"}));
     EXPECT_EQ(destroyed, 1);
     EXPECT_FALSE(routine.IsRunning());
 }
@@ -175,7 +175,7 @@ TEST_F(RoutineTest, ARoutineStoppedByAnotherInTheSamePassDoesNotResume)
     Routine first = StartRoutine(*owner, StopsOther(&second, &trace));
     second = StartRoutine(*owner, Second(&destroyed, &trace));
     Tick(2);
-    EXPECT_EQ(trace, (std::vector<std::string>{"first stops second"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"first stops second"}));
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(Tasks().WaitingCount(), 0u);
 }
@@ -215,7 +215,7 @@ TEST_F(RoutineTest, StopAndStopAllEndRoutinesAndACompletedRoutineIsNotRunning)
     EXPECT_EQ(destroyed, 2);
 
     Routine done = StartRoutine(*owner, Records(&trace));
-    EXPECT_EQ(trace, (std::vector<std::string>{"ran"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"ran"}));
     EXPECT_FALSE(done.IsRunning());
     EXPECT_FALSE(Routine().IsRunning());
 
@@ -259,5 +259,5 @@ TEST_F(RoutineTest, ARoutineMayBeStartedInAwake)
     EXPECT_EQ(owner->steps, 2);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

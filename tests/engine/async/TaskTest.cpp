@@ -11,7 +11,7 @@
 namespace engine::testing {
 namespace {
 
-class TaskTest : public AsyncTest {};
+class TaskTest : public AsyncTest { };
 
 Task<int> Answer(std::vector<std::string>* trace)
 {
@@ -47,7 +47,8 @@ TEST_F(TaskTest, RunsOnlyWhenAwaitedAndPassesResultsAndExceptions)
     Task<void> task = Outer(&trace);
     EXPECT_TRUE(trace.empty()) << "a task is lazy";
     FireAndForget(std::move(task));
-    EXPECT_EQ(trace, (std::vector<std::string>{"outer starts", "answer runs", "got 42", "caught inner failure", "box 7"}));
+    EXPECT_EQ(
+        trace, (std::vector<std::string> {"outer starts", "answer runs", "got 42", "caught inner failure", "box 7"}));
     EXPECT_EQ(Tasks().RunningTaskCount(), 0u);
 }
 
@@ -103,7 +104,7 @@ Task<void> AwaitTwice(std::vector<std::string>* trace)
 TEST_F(TaskTest, ADoneTaskGivesItsResultAgainAndAnEmptyOneIsRefused)
 {
     FireAndForget(AwaitTwice(&trace));
-    EXPECT_EQ(trace, (std::vector<std::string>{"5,5", "empty refused"}));
+    EXPECT_EQ(trace, (std::vector<std::string> {"5,5", "empty refused"}));
 }
 
 class LoadFailed : public std::runtime_error {
@@ -176,5 +177,5 @@ TEST(TaskEngineTest, FireAndForgetNeedsAnEngine)
     EXPECT_EQ(resumed, 0);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -11,7 +11,7 @@
 namespace engine::testing {
 namespace {
 
-class TimerTest : public AsyncTest {};
+class TimerTest : public AsyncTest { };
 
 TEST_F(TimerTest, FiresEveryIntervalAndOnceAtStartWhenAsked)
 {
@@ -73,7 +73,7 @@ TEST_F(TimerTest, GameTimeFollowsTheTimeScaleAndRealTimeDoesNot)
         const char* name;
         float timeScale;
         bool realtime;
-        int expected;  // firings of a 1 s timer over 16 ticks (4 s of real time)
+        int expected; // firings of a 1 s timer over 16 ticks (4 s of real time)
     };
     const Row rows[] = {
         {"game time, scale 1", 1.0f, false, 4},
@@ -215,5 +215,5 @@ TEST(TimerEngineTest, ATimerOutlivingItsEngineIsStoppedAndCanStartOnTheNextOne)
     EXPECT_EQ(fired, 2);
 }
 
-}  // namespace
-}  // namespace engine::testing
+} // namespace
+} // namespace engine::testing

@@ -7,8 +7,9 @@ namespace {
 
 std::string TwoAssetBundle()
 {
-    return AssetBundle::Build("ui", {{"Assets/a.txt", AssetKind::Text, "engine.content.TextAsset", "hello"},
-                                     {"Assets/b.bin", AssetKind::Bytes, "engine.content.TextAsset", std::string("\0\1\2", 3)}});
+    return AssetBundle::Build("ui",
+        {{"Assets/a.txt", AssetKind::Text, "engine.content.TextAsset", "hello"},
+            {"Assets/b.bin", AssetKind::Bytes, "engine.content.TextAsset", std::string("\0\1\2", 3)}});
 }
 
 TEST(AssetBundleFormatTest, BuiltBundleLoadsWithItsIndexAndBytes)
@@ -79,5 +80,5 @@ TEST(AssetBundleFormatTest, BytesThatAreNoBundleLoadAsNoneWithTheReason)
     }
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

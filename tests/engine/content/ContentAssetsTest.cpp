@@ -8,9 +8,9 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/IAssetBundleResource.h"
 #include "engine/content/MemoryAssets.h"
-#include "engine/core/ObjectDocument.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
@@ -46,14 +46,17 @@ public:
     int value = 0;
     int valueAtAwake = -1;
     engine::content::AssetReference icon;
-    static void RegisterFields(engine::FieldTable<Probe>& t) { t.Field("value", &Probe::value).Field("icon", &Probe::icon); }
+    static void RegisterFields(engine::FieldTable<Probe>& t)
+    {
+        t.Field("value", &Probe::value).Field("icon", &Probe::icon);
+    }
 
 protected:
     void Awake() override { valueAtAwake = value; }
 };
 GC_REGISTER_COMPONENT(test_assets::Probe)
 
-}  // namespace test_assets
+} // namespace test_assets
 
 namespace engine::content {
 namespace {
@@ -62,13 +65,13 @@ using engine::json::Json;
 using test_assets::Preset;
 using test_assets::Probe;
 
-class ContentAssetsTest : public testing::ContentFixture {};
+class ContentAssetsTest : public testing::ContentFixture { };
 
 Json ProbeObject(const std::string& name, int value, const std::string& icon)
 {
-    return {{"name", name},
-            {"id", 1},
-            {"components", Json::array({{{"type", "test_assets.Probe"}, {"id", 2}, {"fields", {{"value", value}, {"icon", icon}}}}})}};
+    return {{"name", name}, {"id", 1},
+        {"components",
+            Json::array({{{"type", "test_assets.Probe"}, {"id", 2}, {"fields", {{"value", value}, {"icon", icon}}}}})}};
 }
 
 TEST(ContentTypeNamesTest, WellKnownTypesAreSpelledAsTheEngineNamesThem)
@@ -84,21 +87,20 @@ TEST(ContentTypeNamesTest, WellKnownTypesAreSpelledAsTheEngineNamesThem)
 TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
 {
     const Json preset = {{"type", "test_assets.Preset"},
-                         {"fields", {{"rows", Json::array({{{"name", "shop"}, {"layer", 1}, {"prefab", "Assets/shop.prefab"}},
-                                                           {{"name", "bag"}, {"layer", 2}, {"prefab", nullptr}}})}}}};
+        {"fields",
+            {{"rows",
+                Json::array({{{"name", "shop"}, {"layer", 1}, {"prefab", "Assets/shop.prefab"}},
+                    {{"name", "bag"}, {"layer", 2}, {"prefab", nullptr}}})}}}};
     const Json scene = {{"name", "Level"}, {"objects", Json::array({ProbeObject("probe", 7, "Assets/icon.txt")})}};
-    Build({{"groups", Json::array({{{"name", "main"},
-                                    {"entries", Json::array({
-                                                    {{"address", "Assets/preset.asset"},
-                                                     {"source", Source("preset.json", preset)},
-                                                     {"kind", "config"}},
-                                                    {{"address", "Assets/level.scene"},
-                                                     {"source", Source("level.json", scene)},
-                                                     {"kind", "scene"}},
-                                                    {{"address", "Assets/icon.txt"},
-                                                     {"source", Source("icon.txt", std::string("icon"))},
-                                                     {"kind", "text"}},
-                                                })}}})}});
+    Build({{"groups",
+        Json::array({{{"name", "main"},
+            {"entries",
+                Json::array({
+                    {{"address", "Assets/preset.asset"}, {"source", Source("preset.json", preset)}, {"kind", "config"}},
+                    {{"address", "Assets/level.scene"}, {"source", Source("level.json", scene)}, {"kind", "scene"}},
+                    {{"address", "Assets/icon.txt"}, {"source", Source("icon.txt", std::string("icon"))},
+                        {"kind", "text"}},
+                })}}})}});
     auto init = Content::InitializeAsync();
     init.WaitForCompletion();
     ASSERT_EQ(init.Status(), AsyncOperationStatus::Succeeded) << ErrorOf(init);
@@ -135,18 +137,19 @@ TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
     probe->icon.ReleaseAsset();
     EXPECT_FALSE(probe->icon.IsValid());
 
-    for (auto h : {AsyncOperationHandle<>(presetHandle), AsyncOperationHandle<>(asBase), AsyncOperationHandle<>(sceneHandle)}) {
+    for (auto h :
+        {AsyncOperationHandle<>(presetHandle), AsyncOperationHandle<>(asBase), AsyncOperationHandle<>(sceneHandle)}) {
         h.Release();
     }
 }
 
 TEST_F(ContentAssetsTest, BundleObjectsAreMadeOnceAndUnloadedWithTheBundle)
 {
-    const std::string bytes = AssetBundle::Build(
-        "b", {{"Assets/probe.prefab", AssetKind::Template, "engine.GameObject",
-               engine::json::WriteCompact(ProbeObject("probe", 5, ""))},
-              {"Assets/a.txt", AssetKind::Text, "engine.content.TextAsset", "aaa"},
-              {"Assets/bad.prefab", AssetKind::Template, "engine.GameObject", "{\"components\": 3}"}});
+    const std::string bytes = AssetBundle::Build("b",
+        {{"Assets/probe.prefab", AssetKind::Template, "engine.GameObject",
+             engine::json::WriteCompact(ProbeObject("probe", 5, ""))},
+            {"Assets/a.txt", AssetKind::Text, "engine.content.TextAsset", "aaa"},
+            {"Assets/bad.prefab", AssetKind::Template, "engine.GameObject", "{\"components\": 3}"}});
     for (const bool unloadObjects : {true, false}) {
         SCOPED_TRACE(unloadObjects ? "unload with objects" : "unload data only");
         auto bundle = AssetBundle::LoadFromMemory(bytes);
@@ -217,7 +220,7 @@ TEST_F(ContentAssetsTest, HeldAndDelayedLoadsCompleteWhenTheTestSays)
     auto slow = Content::LoadAssetAsync<TextAsset>("Assets/slow.txt");
     auto held = Content::LoadAssetAsync<TextAsset>("Assets/held.txt");
     auto broken = Content::LoadAssetAsync<TextAsset>("Assets/broken.txt");
-    Tick(29);  // 2.9 s after the load started
+    Tick(29); // 2.9 s after the load started
     EXPECT_FALSE(slow.IsDone());
     Tick(3);
     EXPECT_TRUE(slow.IsDone());
@@ -261,13 +264,14 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
         const char* expected;
     };
     const Case cases[] = {
-        {"unknown type",
-         {{"name", "a"}, {"components", Json::array({{{"type", "nope.Missing"}}})}},
-         "no component type is registered as 'nope.Missing'"},
+        {"unknown type", {{"name", "a"}, {"components", Json::array({{{"type", "nope.Missing"}}})}},
+            "no component type is registered as 'nope.Missing'"},
         {"wrong value",
-         {{"name", "a"}, {"components", Json::array({{{"type", "test_assets.Probe"}, {"fields", {{"value", "x"}}}}})}},
-         "value"},
-        {"duplicate id", {{"name", "a"}, {"id", 1}, {"children", Json::array({{{"name", "b"}, {"id", 1}}})}}, "used twice"},
+            {{"name", "a"},
+                {"components", Json::array({{{"type", "test_assets.Probe"}, {"fields", {{"value", "x"}}}}})}},
+            "value"},
+        {"duplicate id", {{"name", "a"}, {"id", 1}, {"children", Json::array({{{"name", "b"}, {"id", 1}}})}},
+            "used twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,5 +284,5 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
     }
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/content/AssetBundle.h"
-#include "engine/content/ContentHash.h"
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/ContentHash.h"
 #include "engine/content/ContentPaths.h"
 #include "engine/content/ContentSettings.h"
 #include "engine/json/FileIo.h"
@@ -25,17 +25,15 @@ protected:
             {"remoteLoadUrl", "http://127.0.0.1:8080/LinuxPlayer"},
             {"gameVersion", {{"bundleVersion", "1.2.0"}, {"patchVersion", 3}, {"platform", "LinuxPlayer"}}},
             {"groups",
-             Json::array({{{"name", "core"},
-                           {"entries", Json::array({{{"address", "Assets/core.txt"},
-                                                     {"source", Source("core.txt", std::string("core"))},
-                                                     {"kind", "text"}}})}},
-                          {{"name", "levels"},
-                           {"remote", true},
-                           {"encrypt", encryptRemote},
-                           {"entries", Json::array({{{"address", "Assets/level1.bytes"},
-                                                     {"source", Source("level1.bytes", std::string("\x01\x02", 2))},
-                                                     {"kind", "bytes"},
-                                                     {"labels", {"module"}}}})}}})},
+                Json::array({{{"name", "core"},
+                                 {"entries",
+                                     Json::array({{{"address", "Assets/core.txt"},
+                                         {"source", Source("core.txt", std::string("core"))}, {"kind", "text"}}})}},
+                    {{"name", "levels"}, {"remote", true}, {"encrypt", encryptRemote},
+                        {"entries",
+                            Json::array({{{"address", "Assets/level1.bytes"},
+                                {"source", Source("level1.bytes", std::string("\x01\x02", 2))}, {"kind", "bytes"},
+                                {"labels", {"module"}}}})}}})},
         };
     }
 };
@@ -54,8 +52,8 @@ TEST_F(ContentBuilderTest, PackageAndServerFoldersHoldWhatTheRuntimeReads)
     EXPECT_EQ(bundleList["bundles"], Json::array({"core.bundle"}));
     EXPECT_EQ(engine::json::Parse(engine::json::ReadFile(Package() / "game_version.json"))["patchVersion"], 3);
 
-    const auto settings =
-        ContentSettings::Parse(engine::json::ReadFile(Package() / "content/settings.json"), "settings.json");
+    const auto settings
+        = ContentSettings::Parse(engine::json::ReadFile(Package() / "content/settings.json"), "settings.json");
     EXPECT_EQ(settings.m_buildTarget, "LinuxPlayer");
     const auto* main = settings.FindCatalogLocation(ContentSettings::kMainCatalogKey);
     ASSERT_NE(main, nullptr);
@@ -71,8 +69,9 @@ TEST_F(ContentBuilderTest, PackageAndServerFoldersHoldWhatTheRuntimeReads)
     EXPECT_TRUE(fs::exists(Server() / "LinuxPlayer/levels.bundle"));
     EXPECT_TRUE(fs::exists(Server() / "LinuxPlayer/catalog_remote.json"));
     EXPECT_TRUE(fs::exists(Server() / "LinuxPlayer/catalog_remote.hash"));
-    EXPECT_EQ(engine::json::Parse(engine::json::ReadFile(Server() / "LinuxPlayer/1.2.0/game_version.json"))["patchVersion"],
-              3);
+    EXPECT_EQ(
+        engine::json::Parse(engine::json::ReadFile(Server() / "LinuxPlayer/1.2.0/game_version.json"))["patchVersion"],
+        3);
 
     // Both catalogs load, and name the shipped bundle in the package and the remote one on the server.
     for (const auto& catalog : {result.packageCatalog, result.remoteCatalog}) {
@@ -109,7 +108,7 @@ TEST_F(ContentBuilderTest, EncryptedGroupsGoThroughTheEncryptionHook)
         std::reverse(out.begin(), out.end());
         return out;
     });
-    EXPECT_EQ(encrypted, (std::vector<std::string>{"levels"}));
+    EXPECT_EQ(encrypted, (std::vector<std::string> {"levels"}));
     const std::string stored = engine::json::ReadFile(Server() / "LinuxPlayer/levels.bundle");
     EXPECT_FALSE(AssetBundle::IsPlainBundle(stored));
     EXPECT_EQ(result.bundles[1].size, static_cast<std::int64_t>(stored.size()));
@@ -127,10 +126,11 @@ TEST_F(ContentBuilderTest, BadDescriptionsAreRefusedWithTheReason)
         {"group name with a slash", [](Json& d) { d["groups"][0]["name"] = "../escape"; }, "not a plain file name"},
         {"group name dot-dot", [](Json& d) { d["groups"][0]["name"] = ".."; }, "not a plain file name"},
         {"build target with a slash", [](Json& d) { d["buildTarget"] = "a/b"; }, "not a plain folder name"},
-        {"missing source", [](Json& d) { d["groups"][0]["entries"][0]["source"] = "nope.txt"; }, "cannot read its source"},
+        {"missing source", [](Json& d) { d["groups"][0]["entries"][0]["source"] = "nope.txt"; },
+            "cannot read its source"},
         {"unknown kind", [](Json& d) { d["groups"][0]["entries"][0]["kind"] = "movie"; }, "unknown kind \"movie\""},
-        {"template that is not JSON",
-         [](Json& d) { d["groups"][0]["entries"][0]["kind"] = "template"; }, "not a JSON document"},
+        {"template that is not JSON", [](Json& d) { d["groups"][0]["entries"][0]["kind"] = "template"; },
+            "not a JSON document"},
         {"remote without url", [](Json& d) { d.erase("remoteLoadUrl"); }, "need \"remoteLoadUrl\""},
         {"no address", [](Json& d) { d["groups"][0]["entries"][0].erase("address"); }, "\"address\" is missing"},
     };
@@ -148,5 +148,5 @@ TEST_F(ContentBuilderTest, BadDescriptionsAreRefusedWithTheReason)
     }
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

@@ -21,22 +21,19 @@ ContentCatalog SampleCatalog()
     catalog.locatorId = "sample";
     catalog.buildTarget = "LinuxPlayer";
     catalog.bundles.push_back({"ui.bundle", "{RuntimePath}/LinuxPlayer/ui.bundle", "engine.content.AssetBundleProvider",
-                               "ui", std::string(32, 'a'), 17u, 1000});
+        "ui", std::string(32, 'a'), 17u, 1000});
     catalog.bundles.push_back({"art.bundle", "http://cdn.test/LinuxPlayer/art.bundle",
-                               "engine.content.AssetBundleProvider", "art", std::string(32, 'b'), 18u, 5000});
-    catalog.assets.push_back({{"Assets/ui.prefab", "ui"}, "", "engine.content.BundledAssetProvider",
-                              "engine.GameObject", {0}});
-    catalog.assets.push_back({{"Assets/readme.txt", "ui"}, "", "engine.content.BundledAssetProvider",
-                              "engine.content.TextAsset", {0}});
-    catalog.assets.push_back({{"Assets/hero.prefab"}, "hero_in_bundle", "engine.content.BundledAssetProvider",
-                              "engine.GameObject", {0, 1}});
+        "engine.content.AssetBundleProvider", "art", std::string(32, 'b'), 18u, 5000});
+    catalog.assets.push_back(
+        {{"Assets/ui.prefab", "ui"}, "", "engine.content.BundledAssetProvider", "engine.GameObject", {0}});
+    catalog.assets.push_back(
+        {{"Assets/readme.txt", "ui"}, "", "engine.content.BundledAssetProvider", "engine.content.TextAsset", {0}});
+    catalog.assets.push_back(
+        {{"Assets/hero.prefab"}, "hero_in_bundle", "engine.content.BundledAssetProvider", "engine.GameObject", {0, 1}});
     return catalog;
 }
 
-std::string Expand(std::string_view id)
-{
-    return ContentPaths::ExpandTokens(id, "/pkg/content", "/data");
-}
+std::string Expand(std::string_view id) { return ContentPaths::ExpandTokens(id, "/pkg/content", "/data"); }
 
 TEST(ContentCatalogTest, WrittenCatalogIndexesIntoLocationsWithBundlesAndSizeData)
 {
@@ -111,8 +108,9 @@ TEST(ContentCatalogTest, WalkingTheMapVisitsEveryKeyInCatalogOrder)
             bundles += location->ResourceType() == ResourceType::AssetBundle() ? 1 : 0;
         }
     });
-    EXPECT_EQ(keys, (std::vector<std::string>{"ui.bundle", "art.bundle", "Assets/ui.prefab", "ui", "Assets/readme.txt",
-                                              "Assets/hero.prefab"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {
+            "ui.bundle", "art.bundle", "Assets/ui.prefab", "ui", "Assets/readme.txt", "Assets/hero.prefab"}));
     EXPECT_EQ(bundles, 2u);
 }
 
@@ -127,7 +125,7 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
     struct Case {
         const char* name;
         std::string catalog;
-        std::string hash;  // "" = the catalog's real hash; "-" = no hash file
+        std::string hash; // "" = the catalog's real hash; "-" = no hash file
         const char* expected;
     };
     auto replaced = [&](std::string from, std::string to) {
@@ -142,7 +140,8 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
         {"no format", R"({"version":1})", "", "is not a content catalog"},
         {"newer version", replaced("\"version\":1", "\"version\":7"), "", "unsupported catalog version 7"},
         {"provider out of range", replaced("\"provider\":1", "\"provider\":9"), "", "provider index 9 is out of range"},
-        {"bundle out of range", replaced("\"bundles\":[0,1]", "\"bundles\":[0,5]"), "", "bundle index 5 is out of range"},
+        {"bundle out of range", replaced("\"bundles\":[0,1]", "\"bundles\":[0,5]"), "",
+            "bundle index 5 is out of range"},
         {"bad bundle hash", replaced(std::string(32, 'a'), "xyz"), "", "hex hash"},
         {"wrong hash", good, std::string(32, '0'), "does not match its hash file"},
         {"no hash file", good, "-", "no readable hash file"},
@@ -178,8 +177,8 @@ TEST(ContentCatalogTest, HashFileMayCarryUpperCaseAndTrailingNewline)
     EXPECT_NO_THROW(ContentCatalog::LoadFile(dir / "catalog.json", Expand));
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content
 
 namespace engine::content {
 namespace {
@@ -203,5 +202,5 @@ TEST(ResourceLocationMapTest, KeysAddedAfterACatalogMergeWithItsKeys)
     EXPECT_EQ(visits, 2u + 5u + 2u);
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

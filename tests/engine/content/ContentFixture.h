@@ -51,8 +51,7 @@ public:
         return Source(name, engine::json::WritePretty(json, 2));
     }
 
-    tools::BuildResult Build(const engine::json::Json& description,
-                             tools::BundleEncryptor encrypt = nullptr) const
+    tools::BuildResult Build(const engine::json::Json& description, tools::BundleEncryptor encrypt = nullptr) const
     {
         tools::BuildOptions options;
         options.packageDir = Package();
@@ -77,4 +76,4 @@ public:
     std::unique_ptr<Engine> engine_;
 };
 
-}  // namespace engine::content::testing
+} // namespace engine::content::testing

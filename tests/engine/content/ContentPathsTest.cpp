@@ -45,14 +45,15 @@ TEST_F(ContentPathsTest, PathsInsideThePackageOrCacheResolve)
     };
     const Case cases[] = {
         {"absolute in package", (package() / "content/LinuxPlayer/ui.bundle").string(),
-         package() / "content/LinuxPlayer/ui.bundle"},
+            package() / "content/LinuxPlayer/ui.bundle"},
         {"relative to the runtime path", "LinuxPlayer/ui.bundle", package() / "content/LinuxPlayer/ui.bundle"},
         {"dot-dot that stays inside", "LinuxPlayer/../LinuxPlayer/ui.bundle",
-         package() / "content/LinuxPlayer/ui.bundle"},
+            package() / "content/LinuxPlayer/ui.bundle"},
         {"backslashes", "LinuxPlayer\\ui.bundle", package() / "content/LinuxPlayer/ui.bundle"},
-        {"cache file not yet written", (cache() / "bundles/art/abc.bundle").string(), cache() / "bundles/art/abc.bundle"},
+        {"cache file not yet written", (cache() / "bundles/art/abc.bundle").string(),
+            cache() / "bundles/art/abc.bundle"},
         {"symlink that points inside", (cache() / "link_in/ui.bundle").string(),
-         package() / "content/LinuxPlayer/ui.bundle"},
+            package() / "content/LinuxPlayer/ui.bundle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,5 +106,5 @@ TEST(ContentPathsExpandTest, RemoteUrlsAreHttpAndHttpsInAnyCase)
     EXPECT_FALSE(IsRemoteUrl("http:"));
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

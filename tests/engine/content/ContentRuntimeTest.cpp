@@ -11,10 +11,10 @@
 #include "engine/content/ContentHash.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/content/ResourceLocationMap.h"
-#include "engine/core/ObjectDocument.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/ObjectDocument.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
 
@@ -30,13 +30,15 @@ public:
 
     static void RegisterFields(engine::FieldTable<Spinner>& t)
     {
-        t.Field("speed", &Spinner::speed).Field("label", &Spinner::label).Field("target", &Spinner::target).Field(
-            "steps", &Spinner::steps);
+        t.Field("speed", &Spinner::speed)
+            .Field("label", &Spinner::label)
+            .Field("target", &Spinner::target)
+            .Field("steps", &Spinner::steps);
     }
 };
 GC_REGISTER_COMPONENT(test_content::Spinner)
 
-}  // namespace test_content
+} // namespace test_content
 
 namespace engine::content {
 namespace {
@@ -69,24 +71,23 @@ protected:
             {"buildTarget", "LinuxPlayer"},
             {"gameVersion", {{"bundleVersion", "1.0.0"}, {"platform", "LinuxPlayer"}}},
             {"groups",
-             Json::array({
-                 {{"name", "ui"},
-                  {"entries", Json::array({
-                                  {{"address", "Assets/ui/spinner.prefab"},
-                                   {"source", Source("spinner.json", SpinnerDocument())},
-                                   {"kind", "template"},
-                                   {"labels", {"ui"}}},
-                                  {{"address", "Assets/ui/readme.txt"},
-                                   {"source", Source("readme.txt", std::string("hello"))},
-                                   {"kind", "text"},
-                                   {"labels", {"ui"}}},
-                              })}},
-                 {{"name", "extra"},
-                  {"entries", Json::array({{{"address", "Assets/extra/notes.txt"},
-                                            {"source", Source("notes.txt", std::string("notes"))},
-                                            {"kind", "text"},
-                                            {"labels", {"ui", "notes"}}}})}},
-             })},
+                Json::array({
+                    {{"name", "ui"},
+                        {"entries",
+                            Json::array({
+                                {{"address", "Assets/ui/spinner.prefab"},
+                                    {"source", Source("spinner.json", SpinnerDocument())}, {"kind", "template"},
+                                    {"labels", {"ui"}}},
+                                {{"address", "Assets/ui/readme.txt"},
+                                    {"source", Source("readme.txt", std::string("hello"))}, {"kind", "text"},
+                                    {"labels", {"ui"}}},
+                            })}},
+                    {{"name", "extra"},
+                        {"entries",
+                            Json::array({{{"address", "Assets/extra/notes.txt"},
+                                {"source", Source("notes.txt", std::string("notes"))}, {"kind", "text"},
+                                {"labels", {"ui", "notes"}}}})}},
+                })},
         };
         Build(description);
     }
@@ -118,7 +119,7 @@ TEST_F(ContentRuntimeTest, TemplateFromABuiltBundleInstantiatesWithItsFields)
     ASSERT_TRUE(spinner);
     EXPECT_FLOAT_EQ(spinner->speed, 2.5f);
     EXPECT_EQ(spinner->label, "fast");
-    EXPECT_EQ(spinner->steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(spinner->steps, (std::vector<int> {1, 2, 3}));
     ASSERT_TRUE(spinner->target);
     EXPECT_EQ(spinner->target->GetName(), "blade");
     EXPECT_EQ(spinner->target->GetTransform().GetParent(), &instance->GetTransform());
@@ -202,8 +203,8 @@ TEST_F(ContentRuntimeTest, MissingAddressGivesAFailedHandleWithAClearException)
     auto wrongType = Content::LoadAssetAsync<TextAsset>("Assets/ui/spinner.prefab");
     Tick();
     for (const auto& [h, expected] :
-         {std::pair{AsyncOperationHandle<>(handle), "No location found for key \"Assets/ui/nothing.prefab\""},
-          std::pair{AsyncOperationHandle<>(wrongType), "of type engine.content.TextAsset"}}) {
+        {std::pair {AsyncOperationHandle<>(handle), "No location found for key \"Assets/ui/nothing.prefab\""},
+            std::pair {AsyncOperationHandle<>(wrongType), "of type engine.content.TextAsset"}}) {
         ASSERT_TRUE(h.IsDone());
         EXPECT_EQ(h.Status(), AsyncOperationStatus::Failed);
         EXPECT_FALSE(h.Result().has_value());
@@ -227,12 +228,12 @@ TEST_F(ContentRuntimeTest, CompletedCallbacksRunOnCompletionAndLaterForDoneHandl
     EXPECT_TRUE(handle.RemoveCompleted(removed));
     EXPECT_TRUE(calls.empty());
     Tick();
-    EXPECT_EQ(calls, (std::vector<std::string>{"early:hello"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"early:hello"}));
 
     handle.Completed([&](AsyncOperationHandle<TextAsset> done) { calls.push_back("late:" + done.Result()->Text()); });
     EXPECT_EQ(calls.size(), 1u) << "a done handle's callback waits for the work queue";
     Tick();
-    EXPECT_EQ(calls, (std::vector<std::string>{"early:hello", "late:hello"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"early:hello", "late:hello"}));
     handle.Release();
 }
 
@@ -257,7 +258,7 @@ TEST_F(ContentRuntimeTest, HandlesCanBeAwaitedInTasks)
     for (int i = 0; i < 5 && texts.size() < 2; ++i) {
         Tick();
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"hello", "notes"}));
+    EXPECT_EQ(texts, (std::vector<std::string> {"hello", "notes"}));
     EXPECT_EQ(Content::GetResourceManager().ActiveLoadCount(), 0u);
 }
 
@@ -271,30 +272,31 @@ TEST_F(ContentRuntimeTest, BrokenContentFailsWithTheReason)
     };
     const Case cases[] = {
         {"catalog does not parse",
-         [](ContentRuntimeTest& t) {
-             std::ofstream(t.Package() / "content/catalog.json", std::ios::trunc) << "{\"format\":";
-         },
-         true, "does not match its hash file"},
+            [](ContentRuntimeTest& t) {
+                std::ofstream(t.Package() / "content/catalog.json", std::ios::trunc) << "{\"format\":";
+            },
+            true, "does not match its hash file"},
         {"catalog and hash both replaced by garbage",
-         [](ContentRuntimeTest& t) {
-             std::ofstream(t.Package() / "content/catalog.json", std::ios::trunc) << "garbage";
-             std::ofstream(t.Package() / "content/catalog.hash", std::ios::trunc) << ContentHash::Hash128Hex("garbage");
-         },
-         true, "does not parse"},
+            [](ContentRuntimeTest& t) {
+                std::ofstream(t.Package() / "content/catalog.json", std::ios::trunc) << "garbage";
+                std::ofstream(t.Package() / "content/catalog.hash", std::ios::trunc)
+                    << ContentHash::Hash128Hex("garbage");
+            },
+            true, "does not parse"},
         {"hash file removed",
-         [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/catalog.hash"); }, true,
-         "no readable hash file"},
+            [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/catalog.hash"); }, true,
+            "no readable hash file"},
         {"settings missing",
-         [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/settings.json"); }, true,
-         "settings.json\" cannot be read"},
+            [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/settings.json"); }, true,
+            "settings.json\" cannot be read"},
         {"bundle is no bundle",
-         [](ContentRuntimeTest& t) {
-             std::ofstream(t.Package() / "content/LinuxPlayer/ui.bundle", std::ios::trunc) << "not a bundle";
-         },
-         false, "does not begin with the bundle signature"},
+            [](ContentRuntimeTest& t) {
+                std::ofstream(t.Package() / "content/LinuxPlayer/ui.bundle", std::ios::trunc) << "not a bundle";
+            },
+            false, "does not begin with the bundle signature"},
         {"bundle missing",
-         [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/LinuxPlayer/ui.bundle"); }, false,
-         "cannot be opened"},
+            [](ContentRuntimeTest& t) { std::filesystem::remove(t.Package() / "content/LinuxPlayer/ui.bundle"); },
+            false, "cannot be opened"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,8 +360,8 @@ TEST_F(ContentRuntimeTest, TransformedIdsThatEscapeThePackageAreRefusedUnread)
     // A transform into the package itself is followed.
     Content::SetInternalIdTransform([this](const ResourceLocation& location) {
         return location.ResourceType() == ResourceType::AssetBundle()
-                   ? (Package() / "content/LinuxPlayer/ui.bundle").string()
-                   : std::string(location.InternalId());
+            ? (Package() / "content/LinuxPlayer/ui.bundle").string()
+            : std::string(location.InternalId());
     });
     auto load = Content::LoadAssetAsync<GameObject>("Assets/ui/spinner.prefab");
     load.WaitForCompletion();
@@ -372,15 +374,15 @@ TEST_F(ContentRuntimeTest, RemoteBundlesReportTheirSizeUntilCached)
     const Json description = {
         {"remoteLoadUrl", "http://127.0.0.1:8080/LinuxPlayer"},
         {"gameVersion", {{"bundleVersion", "1.0.0"}, {"platform", "LinuxPlayer"}}},
-        {"groups", Json::array({{{"name", "shipped"},
-                                 {"entries", Json::array({{{"address", "a.txt"},
-                                                           {"source", Source("a.txt", std::string("a"))},
-                                                           {"kind", "text"}}})}},
-                                {{"name", "remote"},
-                                 {"remote", true},
-                                 {"entries", Json::array({{{"address", "b.txt"},
-                                                           {"source", Source("b.txt", std::string("bbbb"))},
-                                                           {"kind", "text"}}})}}})},
+        {"groups",
+            Json::array({{{"name", "shipped"},
+                             {"entries",
+                                 Json::array({{{"address", "a.txt"}, {"source", Source("a.txt", std::string("a"))},
+                                     {"kind", "text"}}})}},
+                {{"name", "remote"}, {"remote", true},
+                    {"entries",
+                        Json::array({{{"address", "b.txt"}, {"source", Source("b.txt", std::string("bbbb"))},
+                            {"kind", "text"}}})}}})},
     };
     const auto built = Build(description);
     Initialize();
@@ -403,9 +405,8 @@ TEST_F(ContentRuntimeTest, RemoteBundlesReportTheirSizeUntilCached)
     EXPECT_EQ(manager.ComputeSize(*remote), built.bundles[1].size);
 
     const std::string hash = remote->DataAs<AssetBundleRequestOptions>()->Hash();
-    manager.SetBundleCacheQuery([hash](const std::string& name, const std::string& h) {
-        return name == "remote" && h == hash;
-    });
+    manager.SetBundleCacheQuery(
+        [hash](const std::string& name, const std::string& h) { return name == "remote" && h == hash; });
     EXPECT_EQ(manager.ComputeSize(*remote), 0);
 }
 
@@ -423,5 +424,5 @@ TEST_F(ContentRuntimeTest, SynchronousWaitPumpsAndCallbacksStillRun)
     handle.Release();
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

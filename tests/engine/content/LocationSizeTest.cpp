@@ -10,9 +10,10 @@ TEST(LocationSizeTest, BytesToDownloadCountOnlyRemoteBundlesMissingFromTheCache)
 {
     const std::string hash(32, 'c');
     auto options = std::make_shared<AssetBundleRequestOptions>("art", hash, 5u, 4096);
-    const auto remote = MakeLocation("art.bundle", "https://cdn.test/art.bundle", "p", ResourceType::AssetBundle(), {},
-                                     options);
-    const auto local = MakeLocation("ui.bundle", "/pkg/content/ui.bundle", "p", ResourceType::AssetBundle(), {}, options);
+    const auto remote
+        = MakeLocation("art.bundle", "https://cdn.test/art.bundle", "p", ResourceType::AssetBundle(), {}, options);
+    const auto local
+        = MakeLocation("ui.bundle", "/pkg/content/ui.bundle", "p", ResourceType::AssetBundle(), {}, options);
 
     const auto cachedAt = [](std::string version) {
         return [version](const std::string& name, const std::string& h) { return name == "art" && h == version; };
@@ -30,9 +31,9 @@ TEST(LocationSizeTest, BytesToDownloadCountOnlyRemoteBundlesMissingFromTheCache)
         {"remote, no cache query", remote, {}, 4096},
         {"local file", local, {nullptr, cachedAt("")}, 0},
         {"remote moved into the package by the transform", remote,
-         {[](const ResourceLocation&) { return std::string("/pkg/content/art.bundle"); }, cachedAt("")}, 0},
+            {[](const ResourceLocation&) { return std::string("/pkg/content/art.bundle"); }, cachedAt("")}, 0},
         {"local moved to the server by the transform", local,
-         {[](const ResourceLocation&) { return std::string("HTTP://cdn.test/ui.bundle"); }, cachedAt("")}, 4096},
+            {[](const ResourceLocation&) { return std::string("HTTP://cdn.test/ui.bundle"); }, cachedAt("")}, 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,5 +50,5 @@ TEST(LocationSizeTest, LocationWithoutDataHasNoSizeData)
     EXPECT_EQ(location->InternalId(), "a");
 }
 
-}  // namespace
-}  // namespace engine::content
+} // namespace
+} // namespace engine::content

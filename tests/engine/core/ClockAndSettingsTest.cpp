@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-class ClockTest : public coretest::EngineTest {};
+class ClockTest : public coretest::EngineTest { };
 
 TEST_F(ClockTest, ScaledAndUnscaledDeltas)
 {
@@ -61,7 +61,7 @@ TEST_F(ClockTest, PostedWorkAndFrameHooks)
     std::thread worker([&] { E().Post([&] { order.push_back("posted"); }); });
     worker.join();
     E().Tick(0.1f);
-    EXPECT_EQ(order, (std::vector<std::string>{"posted", "input", "update", "late"}));
+    EXPECT_EQ(order, (std::vector<std::string> {"posted", "input", "update", "late"}));
 
     order.clear();
     E().Post([&] {
@@ -69,7 +69,7 @@ TEST_F(ClockTest, PostedWorkAndFrameHooks)
         E().Post([&] { order.push_back("second"); });
     });
     E().Pump();
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(order, (std::vector<std::string> {"first", "second"}));
 }
 
 TEST_F(ClockTest, HookExceptionsAreLoggedAndTheFrameGoesOn)
@@ -110,7 +110,7 @@ TEST(LogTest, FilterEchoAndThrowSiteTraces)
     EXPECT_EQ(log.entries.back().type, LogType::Exception);
 }
 
-class PrefsTest : public coretest::EngineTest {};
+class PrefsTest : public coretest::EngineTest { };
 
 TEST_F(PrefsTest, SaveAndReloadRoundTrip)
 {
@@ -220,8 +220,8 @@ TEST(ApplicationTest, PlatformAndRecordedEffects)
     EXPECT_EQ(Application::Version(), "2.3.4");
     EXPECT_EQ(Application::PersistentDataPath(), (dir / "persistent").generic_string());
     Application::OpenURL("https://www.example.com/privacy");
-    EXPECT_EQ(Application::OpenedUrls(), (std::vector<std::string>{"https://www.example.com/privacy"}));
+    EXPECT_EQ(Application::OpenedUrls(), (std::vector<std::string> {"https://www.example.com/privacy"}));
     EXPECT_THROW(Engine second(opts), std::logic_error);
 }
 
-}  // namespace
+} // namespace

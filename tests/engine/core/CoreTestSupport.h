@@ -21,14 +21,11 @@ namespace coretest {
 using gctest::LogRecorder;
 using gctest::TempDir;
 
-inline engine::EngineOptions TestOptions(const std::filesystem::path& dir)
-{
-    return gctest::TestEngineOptions(dir);
-}
+inline engine::EngineOptions TestOptions(const std::filesystem::path& dir) { return gctest::TestEngineOptions(dir); }
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : dir_(temp_.Path()), engine_(std::make_unique<engine::Engine>(TestOptions(dir_))) {}
+    EngineTest() : dir_(temp_.Path()), engine_(std::make_unique<engine::Engine>(TestOptions(dir_))) { }
     // The engine goes before its folder.
     ~EngineTest() override { engine_.reset(); }
     engine::Engine& E() { return *engine_; }
@@ -38,7 +35,7 @@ protected:
         engine_ = std::make_unique<engine::Engine>(TestOptions(dir_));
     }
 
-    TempDir temp_{"gc_core"};
+    TempDir temp_ {"gc_core"};
     std::filesystem::path dir_;
     std::unique_ptr<engine::Engine> engine_;
 };
@@ -98,4 +95,4 @@ inline engine::Ref<Probe> AddProbe(engine::GameObject& go, std::string tag, bool
     return go.AddComponent<Probe>();
 }
 
-}  // namespace coretest
+} // namespace coretest

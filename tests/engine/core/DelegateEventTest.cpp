@@ -61,8 +61,8 @@ TEST_F(DelegateEventTest, RemoveTakesOutTheLastEqualRegistration)
     ev += Delegate<void(int)>(&FreeA);
     ev -= Delegate<void(int)>(&FreeA);
     ev.Invoke(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"A1", "B1"}));
-    EXPECT_EQ(l.calls, (std::vector<std::string>{"L1"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"A1", "B1"}));
+    EXPECT_EQ(l.calls, (std::vector<std::string> {"L1"}));
     ev.Remove(Delegate<void(int)>::Bind(&l, &Listener::On));
     ev.Remove(Delegate<void(int)>::Bind(&l, &Listener::On));
     EXPECT_EQ(ev.Count(), 2u);
@@ -80,10 +80,10 @@ TEST_F(DelegateEventTest, InvokeCallsASnapshot)
     ev.Add(first);
     ev.Add(second);
     ev.Invoke(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first1", "B1"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"first1", "B1"}));
     calls.clear();
     ev.Invoke(2);
-    EXPECT_EQ(calls, (std::vector<std::string>{"first2", "A2"}));
+    EXPECT_EQ(calls, (std::vector<std::string> {"first2", "A2"}));
 }
 
 TEST_F(DelegateEventTest, ConnectionEndsItsRegistrationOnly)
@@ -129,15 +129,15 @@ TEST_F(DelegateEventTest, ValueKindsAndText)
     EXPECT_TRUE(Value().IsNull());
     EXPECT_EQ(Value(true).ToString(), "True");
     EXPECT_EQ(Value(0.1f).ToString(), "0.1");
-    EXPECT_EQ(Value(std::int64_t{1} << 40).AsInt64(), std::int64_t{1} << 40);
+    EXPECT_EQ(Value(std::int64_t {1} << 40).AsInt64(), std::int64_t {1} << 40);
     EXPECT_EQ(Value("text").AsString(), "text");
     EXPECT_THROW(Value(3).AsString(), InvalidCastError);
     EXPECT_THROW(Value(3).AsInt64(), InvalidCastError);
-    Value any = Value::FromAny(Record{5});
+    Value any = Value::FromAny(Record {5});
     EXPECT_TRUE(any.Is<Record>());
     EXPECT_EQ(any.Get<Record>().x, 5);
     EXPECT_EQ(Value(2), Value(2));
     EXPECT_FALSE(Value(2) == Value(2.0));
 }
 
-}  // namespace
+} // namespace

@@ -49,14 +49,14 @@ protected:
 };
 
 // Gets its base's fields without declaring its own table.
-class FastMover : public Mover {};
+class FastMover : public Mover { };
 
 class Marker : public engine::Component {
 public:
     int value = 0;
 };
 
-}  // namespace GameCore
+} // namespace GameCore
 
 GC_REGISTER_COMPONENT(GameCore::Mover)
 GC_REGISTER_COMPONENT(GameCore::FastMover)
@@ -128,12 +128,12 @@ TEST_F(ReflectionTest, InstantiateRemapsInsideReferencesAndKeepsOutsideOnes)
     auto copyChildMover = copyChild->GetComponent<Mover>();
     EXPECT_EQ(copyRoot->target, copyChild);
     EXPECT_EQ(copyRoot->peer, copyChildMover);
-    EXPECT_EQ(copyRoot->targets, (std::vector<Ref<GameObject>>{copyChild, outside, copy}));
+    EXPECT_EQ(copyRoot->targets, (std::vector<Ref<GameObject>> {copyChild, outside, copy}));
     EXPECT_EQ(copyChildMover->target, outside);
     EXPECT_FLOAT_EQ(copyRoot->speed, 7);
     EXPECT_FLOAT_EQ(copyRoot->speedAtAwake, 7);
     EXPECT_FALSE(copyChildMover->IsEnabled());
-    EXPECT_EQ(copyChild->GetTransform().LocalPosition(), (Vector3{1, 2, 3}));
+    EXPECT_EQ(copyChild->GetTransform().LocalPosition(), (Vector3 {1, 2, 3}));
     // The template is untouched.
     EXPECT_EQ(rootMover->target, child);
     EXPECT_FLOAT_EQ(rootMover->speedAtAwake, -1);
@@ -163,14 +163,14 @@ TEST_F(ReflectionTest, TemplatesGetNoHooksAndCopiesGetThemInTreeOrder)
     E().Tick(0.1f);
     EXPECT_TRUE(child->IsTemplate());
     EXPECT_EQ(child->GetScene(), nullptr);
-    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    EXPECT_EQ(Calls(), std::vector<std::string> {});
     EXPECT_TRUE(FindObjectsOfType<Probe>().empty());
 
     auto copy = Instantiate(*tmpl);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"T.Awake", "T.OnEnable", "C.Awake", "C.OnEnable"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"T.Awake", "T.OnEnable", "C.Awake", "C.OnEnable"}));
     Calls().clear();
     Instantiate(*tmpl, &tmpl->GetTransform());
-    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    EXPECT_EQ(Calls(), std::vector<std::string> {});
     EXPECT_EQ(tmpl->GetTransform().ChildCount(), 3);
     Object::Destroy(tmpl.Get());
     E().Tick(0.1f);
@@ -186,7 +186,7 @@ TEST_F(ReflectionTest, DocumentRoundTrip)
     auto m = tmpl->AddComponent<Mover>();
     m->speed = 2.5f;
     m->count = -4;
-    m->big = std::int64_t{1} << 40;
+    m->big = std::int64_t {1} << 40;
     m->flag = true;
     m->label = "hello";
     m->mode = GameCore::Mode::Run;
@@ -209,12 +209,12 @@ TEST_F(ReflectionTest, DocumentRoundTrip)
     auto rm = read->GetComponent<Mover>();
     auto readChild = read->GetTransform().GetChild(0)->GetGameObject();
     EXPECT_EQ(rm->target, readChild);
-    EXPECT_EQ(rm->targets, (std::vector<Ref<GameObject>>{read, readChild}));
+    EXPECT_EQ(rm->targets, (std::vector<Ref<GameObject>> {read, readChild}));
     EXPECT_EQ(rm->mode, GameCore::Mode::Run);
-    EXPECT_EQ(rm->big, std::int64_t{1} << 40);
+    EXPECT_EQ(rm->big, std::int64_t {1} << 40);
     EXPECT_FALSE(readChild->ActiveSelf());
     EXPECT_EQ(readChild->GetComponent<GameCore::Marker>()->value, 9);
-    EXPECT_EQ(read->GetTransform().LocalScale(), (Vector3{2, 2, 2}));
+    EXPECT_EQ(read->GetTransform().LocalScale(), (Vector3 {2, 2, 2}));
 }
 
 TEST_F(ReflectionTest, HandWrittenDocumentInstantiatesWithLifecycleAfterFields)
@@ -239,7 +239,7 @@ TEST_F(ReflectionTest, HandWrittenDocumentInstantiatesWithLifecycleAfterFields)
     EXPECT_EQ(m->peer, sidekick->GetComponent<Mover>());
     EXPECT_EQ(m->target, hero);
     EXPECT_FALSE(sidekick->GetComponent<Mover>()->IsEnabled());
-    EXPECT_EQ(hero->GetTransform().Position(), (Vector3{0, 5, 0}));
+    EXPECT_EQ(hero->GetTransform().Position(), (Vector3 {0, 5, 0}));
     EXPECT_EQ(log.Count(LogType::Warning), 1);
 }
 
@@ -252,16 +252,21 @@ TEST_F(ReflectionTest, BadDocumentsThrowAndCreateNothing)
     };
     const Case cases[] = {
         {"unknown type", R"({"name": "A", "components": [{"type": "GameCore.Nope"}]})", "GameCore.Nope"},
-        {"wrong value kind", R"({"name": "A", "children": [{"name": "B", "components": [{"type": "GameCore.Mover", "fields": {"speed": "fast"}}]}]})",
-         "A/B"},
-        {"integer out of range", R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"count": 4294967296}}]})", "count"},
-        {"wrong vector size", R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"offset": [1, 2]}}]})", "offset"},
+        {"wrong value kind",
+            R"({"name": "A", "children": [{"name": "B", "components": [{"type": "GameCore.Mover", "fields": {"speed": "fast"}}]}]})",
+            "A/B"},
+        {"integer out of range",
+            R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"count": 4294967296}}]})", "count"},
+        {"wrong vector size",
+            R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"offset": [1, 2]}}]})", "offset"},
         {"dangling id", R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"target": 99}}]})", "99"},
-        {"bad list element", R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"numbers": [1, "x"]}}]})", "[1]"},
+        {"bad list element",
+            R"({"name": "A", "components": [{"type": "GameCore.Mover", "fields": {"numbers": [1, "x"]}}]})", "[1]"},
         {"duplicate id", R"({"name": "A", "id": 1, "children": [{"name": "B", "id": 1}]})", "twice"},
         {"missing name", R"({"components": []})", "name"},
-        {"reference to the wrong type", R"({"name": "A", "id": 1, "components": [{"type": "GameCore.Marker", "id": 2}, {"type": "GameCore.Mover", "fields": {"peer": 2}}]})",
-         "GameCore.Mover"},
+        {"reference to the wrong type",
+            R"({"name": "A", "id": 1, "components": [{"type": "GameCore.Marker", "id": 2}, {"type": "GameCore.Mover", "fields": {"peer": 2}}]})",
+            "GameCore.Mover"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +304,7 @@ TEST_F(ReflectionTest, SceneDocuments)
     auto roots = scene.GetRootGameObjects();
     ASSERT_EQ(roots.size(), 2u);
     EXPECT_EQ(roots[0]->GetComponent<Mover>()->target, roots[1]);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"B.OnDisable", "B.OnDestroy", "B.Awake", "B.OnEnable"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"B.OnDisable", "B.OnDestroy", "B.Awake", "B.OnEnable"}));
 }
 
-}  // namespace
+} // namespace

@@ -59,7 +59,7 @@ TEST_F(SceneGraphTest, DeferredDestroyKeepsObjectAliveUntilEndOfFrame)
     EXPECT_FALSE(p);
     EXPECT_TRUE(go == nullptr);
     EXPECT_EQ(E().Scenes().GetActiveScene().RootCount(), 0u);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"C.Awake", "C.OnEnable", "C.Start", "C.OnDisable", "C.OnDestroy"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"C.Awake", "C.OnEnable", "C.Start", "C.OnDisable", "C.OnDestroy"}));
     EXPECT_THROW(go->GetName(), NullReferenceError);
 }
 
@@ -103,8 +103,9 @@ TEST_F(SceneGraphTest, StartOfComponentsAddedDuringUpdateRunsNextFrame)
     E().Tick(0.1f);
     Calls().push_back("--");
     E().Tick(0.1f);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Start", "B.Awake", "B.OnEnable", "A.Update", "A.LateUpdate", "--", "B.Start",
-                                                 "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
+    EXPECT_EQ(Calls(),
+        (std::vector<std::string> {"A.Start", "B.Awake", "B.OnEnable", "A.Update", "A.LateUpdate", "--", "B.Start",
+            "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}));
 }
 
 TEST_F(SceneGraphTest, AddingComponentDuringAwakeWakesItInside)
@@ -118,7 +119,8 @@ TEST_F(SceneGraphTest, AddingComponentDuringAwakeWakesItInside)
     };
     AddProbe(*go, "Later");
     go->SetActive(true);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"S.Awake", "Added.Awake", "Added.OnEnable", "Later.Awake", "Later.OnEnable"}));
+    EXPECT_EQ(Calls(),
+        (std::vector<std::string> {"S.Awake", "Added.Awake", "Added.OnEnable", "Later.Awake", "Later.OnEnable"}));
 }
 
 TEST_F(SceneGraphTest, DestroyingDuringIteration)
@@ -143,8 +145,9 @@ TEST_F(SceneGraphTest, DestroyingDuringIteration)
     Calls().clear();
     E().Tick(0.1f);
     // The deferred one still updates this frame; the immediate one is gone before its turn.
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"D.Start", "I.Start", "I.OnDisable", "I.OnDestroy", "D.Update", "self alive in own hook",
-                                                 "D.LateUpdate", "D.OnDisable", "D.OnDestroy"}));
+    EXPECT_EQ(Calls(),
+        (std::vector<std::string> {"D.Start", "I.Start", "I.OnDisable", "I.OnDestroy", "D.Update",
+            "self alive in own hook", "D.LateUpdate", "D.OnDisable", "D.OnDestroy"}));
     EXPECT_FALSE(self);
     EXPECT_FALSE(deferred);
     E().Tick(0.1f);
@@ -189,7 +192,7 @@ TEST_F(SceneGraphTest, SceneLoadKeepsOnlyMarkedObjects)
     EXPECT_EQ(loaded->GetName(), "Next");
     ASSERT_EQ(loaded->RootCount(), 1u);
     EXPECT_EQ(loaded->GetRootGameObjects()[0]->GetName(), "built");
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"X.Awake", "X.OnEnable", "X.OnDisable", "X.OnDestroy"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"X.Awake", "X.OnEnable", "X.OnDisable", "X.OnDestroy"}));
 }
 
 TEST_F(SceneGraphTest, SceneLoadDuringFrameHappensAtItsEnd)
@@ -226,7 +229,7 @@ TEST_F(SceneGraphTest, FindObjectsOfTypeSkipsInactiveAndTemplates)
     std::vector<std::string> tags;
     for (auto& f : found)
         tags.push_back(f->tag);
-    EXPECT_EQ(tags, (std::vector<std::string>{"5", "1", "2"}));
+    EXPECT_EQ(tags, (std::vector<std::string> {"5", "1", "2"}));
     EXPECT_EQ(FindObjectOfType<Probe>(), p5);
     EXPECT_EQ(GameObject::Find("active"), active);
     EXPECT_FALSE(GameObject::Find("under inactive"));
@@ -261,8 +264,8 @@ TEST_F(SceneGraphTest, WorldPositionStaysWhenReparenting)
     auto child = GameObject::Create("child");
     child->GetTransform().SetPosition({1, 2, 3});
     child->GetTransform().SetParent(&parent->GetTransform());
-    EXPECT_EQ(child->GetTransform().Position(), (Vector3{1, 2, 3}));
-    EXPECT_EQ(child->GetTransform().LossyScale(), (Vector3{1, 1, 1}));
+    EXPECT_EQ(child->GetTransform().Position(), (Vector3 {1, 2, 3}));
+    EXPECT_EQ(child->GetTransform().LossyScale(), (Vector3 {1, 1, 1}));
     child->GetTransform().SetParent(nullptr, false);
     EXPECT_EQ(child->GetTransform().Position(), child->GetTransform().LocalPosition());
     parent->GetTransform().SetHasChanged(false);
@@ -280,7 +283,7 @@ TEST_F(SceneGraphTest, TeardownRunsDestroyHooksAndStaysClean)
     auto connection = go->GetComponent<Probe>()->OnDestroyed([&] { destroyedCallback = true; });
     engine_.reset();
     EXPECT_TRUE(destroyedCallback);
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}));
     EXPECT_FALSE(go);
     EXPECT_FALSE(t);
 }
@@ -304,4 +307,4 @@ TEST_F(SceneGraphTest, DisabledAndDestroyedCallbacks)
     EXPECT_EQ(destroyed, 1);
 }
 
-}  // namespace
+} // namespace

@@ -11,34 +11,34 @@ namespace fixtures {
 
 // Declared out of alphabetical order on purpose: written JSON must follow declaration order.
 struct Entry {
-  std::string zeta = "z-default";
-  std::int64_t alpha = 7;
-  float mid = -1.0F;
-  std::optional<std::string> note;
+    std::string zeta = "z-default";
+    std::int64_t alpha = 7;
+    float mid = -1.0F;
+    std::optional<std::string> note;
 };
 GC_JSON_FIELDS(Entry, zeta, alpha, mid, note)
 
 struct Holder {
-  int version = 1;
-  Entry single;
-  std::vector<Entry> entries;
+    int version = 1;
+    Entry single;
+    std::vector<Entry> entries;
 };
 GC_JSON_FIELDS(Holder, version, single, entries)
 
 class Sealed {
- public:
-  Sealed() = default;
-  Sealed(int a, std::string b) : _count(a), _label(std::move(b)) {}
-  int Count() const { return _count; }
-  const std::string& Label() const { return _label; }
+public:
+    Sealed() = default;
+    Sealed(int a, std::string b) : _count(a), _label(std::move(b)) { }
+    int Count() const { return _count; }
+    const std::string& Label() const { return _label; }
 
- private:
-  int _count = 0;
-  std::string _label;
-  GC_JSON_FIELDS_INTRUSIVE(Sealed, _count, _label)
+private:
+    int _count = 0;
+    std::string _label;
+    GC_JSON_FIELDS_INTRUSIVE(Sealed, _count, _label)
 };
 
-}  // namespace fixtures
+} // namespace fixtures
 
 namespace engine::json {
 namespace {
@@ -46,136 +46,148 @@ namespace {
 using fixtures::Entry;
 using fixtures::Holder;
 
-TEST(JsonFields, WritesKeysInDeclaredOrder) {
-  Entry entry;
-  entry.zeta = "z";
-  entry.alpha = 3;
-  entry.mid = 0.5F;
-  EXPECT_EQ(ToJson(entry), R"({"zeta":"z","alpha":3,"mid":0.5,"note":null})");
+TEST(JsonFields, WritesKeysInDeclaredOrder)
+{
+    Entry entry;
+    entry.zeta = "z";
+    entry.alpha = 3;
+    entry.mid = 0.5F;
+    EXPECT_EQ(ToJson(entry), R"({"zeta":"z","alpha":3,"mid":0.5,"note":null})");
 }
 
-TEST(JsonFields, PrettyWritingKeepsOrderAndIndents) {
-  Holder holder;
-  EXPECT_EQ(WritePretty(Json::parse(R"({"b":1,"a":[2]})"), 2), "{\n  \"b\": 1,\n  \"a\": [\n    2\n  ]\n}");
-  const std::string pretty = ToJson(holder, true);
-  EXPECT_LT(pretty.find("\"version\""), pretty.find("\"single\""));
-  EXPECT_LT(pretty.find("\"single\""), pretty.find("\"entries\""));
-  EXPECT_NE(pretty.find('\n'), std::string::npos);
-  EXPECT_EQ(ToJson(holder).find(' '), std::string::npos);
+TEST(JsonFields, PrettyWritingKeepsOrderAndIndents)
+{
+    Holder holder;
+    EXPECT_EQ(WritePretty(Json::parse(R"({"b":1,"a":[2]})"), 2), "{\n  \"b\": 1,\n  \"a\": [\n    2\n  ]\n}");
+    const std::string pretty = ToJson(holder, true);
+    EXPECT_LT(pretty.find("\"version\""), pretty.find("\"single\""));
+    EXPECT_LT(pretty.find("\"single\""), pretty.find("\"entries\""));
+    EXPECT_NE(pretty.find('\n'), std::string::npos);
+    EXPECT_EQ(ToJson(holder).find(' '), std::string::npos);
 }
 
-TEST(JsonFields, MissingKeysKeepDefaultsAndExtraKeysAreIgnored) {
-  const Entry entry = FromJson<Entry>(R"({"alpha": 42, "unknown": [1, 2]})");
-  EXPECT_EQ(entry.alpha, 42);
-  EXPECT_EQ(entry.zeta, "z-default");
-  EXPECT_FLOAT_EQ(entry.mid, -1.0F);
-  EXPECT_FALSE(entry.note.has_value());
+TEST(JsonFields, MissingKeysKeepDefaultsAndExtraKeysAreIgnored)
+{
+    const Entry entry = FromJson<Entry>(R"({"alpha": 42, "unknown": [1, 2]})");
+    EXPECT_EQ(entry.alpha, 42);
+    EXPECT_EQ(entry.zeta, "z-default");
+    EXPECT_FLOAT_EQ(entry.mid, -1.0F);
+    EXPECT_FALSE(entry.note.has_value());
 }
 
-TEST(JsonFields, OverwriteChangesOnlyPresentMembers) {
-  Entry entry;
-  entry.zeta = "kept";
-  entry.alpha = 1;
-  FromJsonOverwrite(R"({"alpha": 2})", entry);
-  EXPECT_EQ(entry.zeta, "kept");
-  EXPECT_EQ(entry.alpha, 2);
+TEST(JsonFields, OverwriteChangesOnlyPresentMembers)
+{
+    Entry entry;
+    entry.zeta = "kept";
+    entry.alpha = 1;
+    FromJsonOverwrite(R"({"alpha": 2})", entry);
+    EXPECT_EQ(entry.zeta, "kept");
+    EXPECT_EQ(entry.alpha, 2);
 }
 
-TEST(JsonFields, RoundTripOfNestedRecordsAndLists) {
-  Holder holder;
-  holder.version = 9;
-  holder.single.zeta = "one";
-  holder.single.note = "text";
-  holder.entries.resize(2);
-  holder.entries[1].alpha = INT64_C(9007199254740993);  // beyond a double's exact range
-  holder.entries[1].mid = 1.25F;
+TEST(JsonFields, RoundTripOfNestedRecordsAndLists)
+{
+    Holder holder;
+    holder.version = 9;
+    holder.single.zeta = "one";
+    holder.single.note = "text";
+    holder.entries.resize(2);
+    holder.entries[1].alpha = INT64_C(9007199254740993); // beyond a double's exact range
+    holder.entries[1].mid = 1.25F;
 
-  const Holder back = FromJson<Holder>(ToJson(holder));
-  EXPECT_EQ(back.version, 9);
-  EXPECT_EQ(back.single.zeta, "one");
-  EXPECT_EQ(back.single.note, std::optional<std::string>("text"));
-  ASSERT_EQ(back.entries.size(), 2U);
-  EXPECT_EQ(back.entries[1].alpha, INT64_C(9007199254740993));
-  EXPECT_FLOAT_EQ(back.entries[1].mid, 1.25F);
+    const Holder back = FromJson<Holder>(ToJson(holder));
+    EXPECT_EQ(back.version, 9);
+    EXPECT_EQ(back.single.zeta, "one");
+    EXPECT_EQ(back.single.note, std::optional<std::string>("text"));
+    ASSERT_EQ(back.entries.size(), 2U);
+    EXPECT_EQ(back.entries[1].alpha, INT64_C(9007199254740993));
+    EXPECT_FLOAT_EQ(back.entries[1].mid, 1.25F);
 }
 
-TEST(JsonFields, PrivateMembersThroughTheIntrusiveForm) {
-  const std::string text = ToJson(fixtures::Sealed(3, "x"));
-  EXPECT_EQ(text, R"({"_count":3,"_label":"x"})");
-  const auto back = FromJson<fixtures::Sealed>(text);
-  EXPECT_EQ(back.Count(), 3);
-  EXPECT_EQ(back.Label(), "x");
+TEST(JsonFields, PrivateMembersThroughTheIntrusiveForm)
+{
+    const std::string text = ToJson(fixtures::Sealed(3, "x"));
+    EXPECT_EQ(text, R"({"_count":3,"_label":"x"})");
+    const auto back = FromJson<fixtures::Sealed>(text);
+    EXPECT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.Label(), "x");
 }
 
-TEST(JsonFields, WrongTypesNameTheKeyPath) {
-  struct Row {
-    const char* name;
-    const char* text;
-    const char* key;
-  };
-  const Row rows[] = {
-      {"top-level member", R"({"version": "one"})", "version"},
-      {"nested record member", R"({"single": {"alpha": "x"}})", "single.alpha"},
-      {"member of a list element", R"({"entries": [{}, {"zeta": 5}]})", "entries.zeta"},
-      {"record that is not an object", R"({"single": 12})", "single"},
-      {"null for a plain member", R"({"version": null})", "version"},
-      {"list that is not an array", R"({"entries": {"a": 1}})", "entries"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    try {
-      FromJson<Holder>(row.text);
-      ADD_FAILURE() << "no error raised";
-    } catch (const JsonError& error) {
-      EXPECT_EQ(error.Key(), row.key);
-      EXPECT_NE(std::string(error.what()).find(std::string("\"") + row.key + "\""), std::string::npos)
-          << error.what();
-      EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
+TEST(JsonFields, WrongTypesNameTheKeyPath)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* key;
+    };
+    const Row rows[] = {
+        {"top-level member", R"({"version": "one"})", "version"},
+        {"nested record member", R"({"single": {"alpha": "x"}})", "single.alpha"},
+        {"member of a list element", R"({"entries": [{}, {"zeta": 5}]})", "entries.zeta"},
+        {"record that is not an object", R"({"single": 12})", "single"},
+        {"null for a plain member", R"({"version": null})", "version"},
+        {"list that is not an array", R"({"entries": {"a": 1}})", "entries"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            FromJson<Holder>(row.text);
+            ADD_FAILURE() << "no error raised";
+        } catch (const JsonError& error) {
+            EXPECT_EQ(error.Key(), row.key);
+            EXPECT_NE(std::string(error.what()).find(std::string("\"") + row.key + "\""), std::string::npos)
+                << error.what();
+            EXPECT_EQ(std::string(error.what()).find("[json.exception"), std::string::npos) << error.what();
+        }
     }
-  }
 }
 
-TEST(JsonFields, RecordFromNonObjectRaises) {
-  EXPECT_THROW(FromJson<Holder>("[1, 2]"), JsonError);
-  EXPECT_THROW(FromJson<std::vector<Entry>>(R"([{}, 3])"), JsonError);
-  EXPECT_THROW(FromJson<std::vector<int>>(R"({"a": 1})"), JsonError);
+TEST(JsonFields, RecordFromNonObjectRaises)
+{
+    EXPECT_THROW(FromJson<Holder>("[1, 2]"), JsonError);
+    EXPECT_THROW(FromJson<std::vector<Entry>>(R"([{}, 3])"), JsonError);
+    EXPECT_THROW(FromJson<std::vector<int>>(R"({"a": 1})"), JsonError);
 }
 
-TEST(JsonParse, ErrorsCarryThePosition) {
-  try {
-    Parse("{\n  \"a\": 1,\n  \"b\" x\n}", "settings.json");
-    FAIL() << "no error raised";
-  } catch (const JsonError& error) {
-    const std::string message = error.what();
-    EXPECT_EQ(message.rfind("settings.json: invalid JSON", 0), 0U) << message;
-    EXPECT_NE(message.find("line 3, column 7"), std::string::npos) << message;
-    ASSERT_TRUE(error.Offset().has_value());
-    EXPECT_EQ(*error.Offset(), 18U);
-    EXPECT_TRUE(error.Key().empty());
-  }
+TEST(JsonParse, ErrorsCarryThePosition)
+{
+    try {
+        Parse("{\n  \"a\": 1,\n  \"b\" x\n}", "settings.json");
+        FAIL() << "no error raised";
+    } catch (const JsonError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind("settings.json: invalid JSON", 0), 0U) << message;
+        EXPECT_NE(message.find("line 3, column 7"), std::string::npos) << message;
+        ASSERT_TRUE(error.Offset().has_value());
+        EXPECT_EQ(*error.Offset(), 18U);
+        EXPECT_TRUE(error.Key().empty());
+    }
 }
 
-TEST(JsonParse, RejectsEmptyAndTruncatedText) {
-  for (const char* text : {"", "   ", "{\"a\": ", "[1, 2", "nul", "{} extra"}) {
-    SCOPED_TRACE(text);
-    EXPECT_THROW(Parse(text), JsonError);
-  }
+TEST(JsonParse, RejectsEmptyAndTruncatedText)
+{
+    for (const char* text : {"", "   ", "{\"a\": ", "[1, 2", "nul", "{} extra"}) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(Parse(text), JsonError);
+    }
 }
 
-TEST(JsonWrite, InvalidUtf8IsAnError) {
-  Json value = Json::object();
-  value["bad"] = std::string("\xff\xfe", 2);
-  EXPECT_THROW(WriteCompact(value), JsonError);
-  EXPECT_THROW(WritePretty(value), JsonError);
+TEST(JsonWrite, InvalidUtf8IsAnError)
+{
+    Json value = Json::object();
+    value["bad"] = std::string("\xff\xfe", 2);
+    EXPECT_THROW(WriteCompact(value), JsonError);
+    EXPECT_THROW(WritePretty(value), JsonError);
 }
 
-TEST(JsonOptional, NullAndValueBothWays) {
-  std::optional<int> none;
-  EXPECT_EQ(ToJsonValue(none), Json(nullptr));
-  EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(4)), std::optional<int>(4));
-  EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(nullptr)), std::nullopt);
-  EXPECT_THROW(FromJsonValue<std::optional<int>>(Json("x")), JsonError);
+TEST(JsonOptional, NullAndValueBothWays)
+{
+    std::optional<int> none;
+    EXPECT_EQ(ToJsonValue(none), Json(nullptr));
+    EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(4)), std::optional<int>(4));
+    EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(nullptr)), std::nullopt);
+    EXPECT_THROW(FromJsonValue<std::optional<int>>(Json("x")), JsonError);
 }
 
-}  // namespace
-}  // namespace engine::json
+} // namespace
+} // namespace engine::json
