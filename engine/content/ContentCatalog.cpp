@@ -17,7 +17,7 @@
 namespace engine::content {
 
 namespace fs = std::filesystem;
-namespace dom = simdjson::dom;
+namespace od = simdjson::ondemand;
 
 namespace {
 
@@ -34,37 +34,96 @@ struct CatalogStorage {
     }
 };
 
-// The locations of a catalog live in two blocks, each a single allocation handed out through
-// aliasing pointers: bundles first, then assets, whose dependency lists point into the bundle
-// block (so the asset block keeps the bundle block alive, never the other way round).
-struct LocationBlock {
-    std::shared_ptr<const CatalogStorage> texts;
-    std::shared_ptr<const LocationBlock> bundles;
-    std::vector<ResourceLocation> locations;
+// Locations in chunks of fixed capacity: addresses stay put while the catalog is read, without
+// counting an array first (which is one more pass over the input).
+class LocationChunks {
+public:
+    ResourceLocation& Emplace(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,
+        const ResourceType& type)
+    {
+        if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
+            chunks_.emplace_back().reserve(kChunkSize);
+        }
+        return chunks_.back().emplace_back(nullptr, primaryKey, internalId, providerId, type);
+    }
+
+private:
+    static constexpr std::size_t kChunkSize = 4096;
+    std::vector<std::vector<ResourceLocation>> chunks_;
 };
 
-// simdjson saturates array counts at this value; past it the count is not exact.
-constexpr std::size_t kMaxCountedEntries = 0xFFFFFF;
+// A catalog's locations live in two blocks, bundles and assets, each shared through aliasing
+// pointers. Assets' dependency lists point into the bundle block; the catalog block holds the
+// bundle block and owns everything the locator hands out, so nothing points back at it from
+// inside (no cycle).
+struct BundleBlock {
+    std::shared_ptr<const CatalogStorage> texts;
+    LocationChunks locations;
+};
 
+struct CatalogBlock {
+    std::shared_ptr<const CatalogStorage> texts;
+    std::shared_ptr<const BundleBlock> bundles;
+    LocationChunks assets;
+};
+
+// The ondemand parser of this thread, kept between loads: its buffers (structural index and
+// string copies, some bytes per input byte) are then allocated and faulted in once per
+// thread rather than at every load. A parser grown past kKeptCapacity is dropped after use, so
+// a thread keeps little memory for one huge catalog. A load nested in another on the same
+// thread (a token expander that loads a catalog) takes a parser of its own.
+class ThreadParser {
+public:
+    ThreadParser() : parser_(Slot() ? std::move(Slot()) : std::make_unique<od::parser>()) { }
+    ~ThreadParser()
+    {
+        if (parser_->capacity() <= kKeptCapacity) {
+            Slot() = std::move(parser_);
+        }
+    }
+    ThreadParser(const ThreadParser&) = delete;
+    ThreadParser& operator=(const ThreadParser&) = delete;
+
+    od::parser& operator*() const { return *parser_; }
+
+private:
+    static constexpr std::size_t kKeptCapacity = std::size_t {64} << 20;
+    static std::unique_ptr<od::parser>& Slot()
+    {
+        thread_local std::unique_ptr<od::parser> slot;
+        return slot;
+    }
+    std::unique_ptr<od::parser> parser_;
+};
+
+// Reads a catalog with simdjson's ondemand API: one pass that picks the members this reader
+// knows straight out of the input, with no document tree in between. Member names are compared
+// in their raw form (our writer never escapes them); members it does not know are skipped
+// without a look inside, and the ".hash" check stands for the integrity of the whole file.
 class CatalogReader {
 public:
     CatalogReader(std::string_view sourceName, const ContentCatalog::TokenExpander& expand, std::size_t inputSize)
         : source_(sourceName),
           expand_(expand),
           storage_(std::make_shared<CatalogStorage>()),
+          bundleBlock_(std::make_shared<BundleBlock>()),
+          block_(std::make_shared<CatalogBlock>()),
           map_(std::make_shared<ResourceLocationMap>(std::string(sourceName)))
     {
         storage_->arena.reserve(inputSize + 1);
-        map_->KeepAlive(storage_);
+        bundleBlock_->texts = storage_;
+        block_->texts = storage_;
+        block_->bundles = bundleBlock_;
     }
 
     std::shared_ptr<ResourceLocationMap> Read(simdjson::padded_string_view json)
     {
-        dom::parser parser;
-        const dom::element document = parser.parse(json.data(), json.size(), false);
-        const dom::object root = document.get_object();
+        ThreadParser parser;
+        od::document document = (*parser).iterate(json);
         bool sawFormat = false;
-        for (const auto [name, value] : root) {
+        for (auto member : document.get_object()) {
+            const od::raw_json_string name = member.key();
+            od::value value = member.value();
             if (name == "format") {
                 if (std::string_view(value.get_string()) != ContentCatalog::kFormat) {
                     Fail(
@@ -89,10 +148,12 @@ public:
             } else if (name == "bundles") {
                 ReadBundles(value.get_array());
             } else if (name == "assets") {
-                const dom::array assets = value.get_array();
-                pending_.reserve(pending_.size() + assets.size());
-                ReadAssets(assets);
+                ReadAssets(value.get_array());
             }
+        }
+        // ondemand stops at the root's closing brace; anything after it is not a catalog.
+        if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) {
+            Fail("it does not parse (content after the catalog object)");
         }
         if (!sawFormat) {
             Fail("it is not a content catalog (no \"format\" member)");
@@ -100,7 +161,7 @@ public:
         if (!locatorId_.empty()) {
             map_->SetLocatorId(std::move(locatorId_));
         }
-        map_->AddBulk(std::move(pending_));
+        map_->AddBulk(std::move(block_), pending_);
         return std::move(map_);
     }
 
@@ -126,20 +187,20 @@ private:
         return types_[index];
     }
 
-    void ReadBundles(dom::array array)
+    void ReadBundles(od::array array)
     {
-        if (assetsSeen_ || bundleBlock_) {
+        if (assetsSeen_ || bundlesSeen_) {
             Fail("\"bundles\" must come once, before \"assets\"");
         }
-        auto block = std::make_shared<LocationBlock>();
-        block->texts = storage_;
-        ReserveExactly(block->locations, array.size());
+        bundlesSeen_ = true;
         for (auto item : array) {
             std::string_view key, internalId, bundleName, hash;
             std::uint64_t provider = UINT64_MAX;
             std::uint64_t crc = 0;
             std::int64_t size = 0;
-            for (const auto [name, value] : item.get_object()) {
+            for (auto member : item.get_object()) {
+                const od::raw_json_string name = member.key();
+                od::value value = member.value();
                 if (name == "key") {
                     key = storage_->Keep(value.get_string());
                 } else if (name == "internalId") {
@@ -149,8 +210,7 @@ private:
                 } else if (name == "provider") {
                     provider = value.get_uint64();
                 } else if (name == "bundleName") {
-                    bundleName = value.get_string();
-                    bundleName = storage_->Keep(bundleName);
+                    bundleName = storage_->Keep(value.get_string());
                 } else if (name == "hash") {
                     hash = storage_->Keep(value.get_string());
                 } else if (name == "crc") {
@@ -168,25 +228,15 @@ private:
             if (crc > UINT32_MAX || size < 0) {
                 Fail("bundle \"" + std::string(key) + "\" has an invalid CRC or size");
             }
-            ResourceLocation& location = block->locations.emplace_back(
-                nullptr, key, internalId, Provider(provider), ResourceType::AssetBundle());
+            ResourceLocation& location
+                = bundleBlock_->locations.Emplace(key, internalId, Provider(provider), ResourceType::AssetBundle());
             location.SetData(
                 std::make_shared<AssetBundleRequestOptions>(std::string(bundleName.empty() ? key : bundleName),
                     std::string(hash), static_cast<std::uint32_t>(crc), size));
-            ResourceLocationPtr shared(block, &location);
-            bundles_.push_back(shared);
-            pending_.push_back({key, std::move(shared)});
+            bundles_.emplace_back(bundleBlock_, &location);
+            pending_.push_back({key, &location});
         }
         singleDeps_.assign(bundles_.size(), Dependencies {});
-        bundleBlock_ = std::move(block);
-    }
-
-    void ReserveExactly(std::vector<ResourceLocation>& locations, std::size_t count) const
-    {
-        if (count >= kMaxCountedEntries) {
-            Fail("more than " + std::to_string(kMaxCountedEntries - 1) + " entries in one array");
-        }
-        locations.reserve(count);
     }
 
     struct Dependencies {
@@ -225,16 +275,12 @@ private:
         return slot;
     }
 
-    void ReadAssets(dom::array array)
+    void ReadAssets(od::array array)
     {
         if (assetsSeen_) {
             Fail("\"assets\" must come once");
         }
         assetsSeen_ = true;
-        auto block = std::make_shared<LocationBlock>();
-        block->texts = storage_;
-        block->bundles = bundleBlock_;
-        ReserveExactly(block->locations, array.size());
         std::vector<std::string_view> keys;
         std::vector<std::uint32_t> bundleIndices;
         for (auto item : array) {
@@ -243,7 +289,9 @@ private:
             std::string_view internalId;
             std::uint64_t provider = UINT64_MAX;
             std::uint64_t type = UINT64_MAX;
-            for (const auto [name, value] : item.get_object()) {
+            for (auto member : item.get_object()) {
+                const od::raw_json_string name = member.key();
+                od::value value = member.value();
                 if (name == "keys") {
                     for (auto k : value.get_array()) {
                         keys.push_back(storage_->Keep(k.get_string()));
@@ -265,16 +313,14 @@ private:
                 Fail("asset " + std::to_string(assetCount_) + " has no address");
             }
             ResourceLocation& location
-                = block->locations.emplace_back(nullptr, keys.front(), internalId, Provider(provider), Type(type));
+                = block_->assets.Emplace(keys.front(), internalId, Provider(provider), Type(type));
             if (!bundleIndices.empty()) {
                 const Dependencies& deps = DependenciesFor(bundleIndices);
                 location.SetDependencies(deps.list, deps.hash);
             }
-            ResourceLocationPtr shared(block, &location);
-            for (std::size_t k = 0; k + 1 < keys.size(); ++k) {
-                pending_.push_back({keys[k], shared});
+            for (const auto key : keys) {
+                pending_.push_back({key, &location});
             }
-            pending_.push_back({keys.back(), std::move(shared)});
             ++assetCount_;
         }
     }
@@ -282,15 +328,17 @@ private:
     std::string_view source_;
     const ContentCatalog::TokenExpander& expand_;
     std::shared_ptr<CatalogStorage> storage_;
+    std::shared_ptr<BundleBlock> bundleBlock_;
+    std::shared_ptr<CatalogBlock> block_;
     std::string locatorId_;
     std::vector<std::string_view> providers_;
     std::vector<ResourceType> types_;
-    std::shared_ptr<const LocationBlock> bundleBlock_;
     LocationList bundles_;
     std::vector<Dependencies> singleDeps_;
     std::map<std::vector<std::uint32_t>, Dependencies> multiDeps_;
     std::shared_ptr<ResourceLocationMap> map_;
     std::vector<ResourceLocationMap::BulkEntry> pending_;
+    bool bundlesSeen_ = false;
     bool assetsSeen_ = false;
     std::size_t assetCount_ = 0;
 };

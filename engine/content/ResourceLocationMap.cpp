@@ -1,6 +1,8 @@
 #include "engine/content/ResourceLocationMap.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 namespace engine::content {
 
@@ -11,20 +13,28 @@ ResourceLocationMap::ResourceLocationMap(std::string locatorId, std::size_t expe
     keys_.reserve(expectedKeys);
 }
 
-const ResourceLocationMap::BulkSlot* ResourceLocationMap::FindBulk(std::string_view key) const
+std::size_t ResourceLocationMap::BulkProbe(std::string_view key, std::size_t hash) const
 {
-    if (bulk_.empty()) {
-        return nullptr;
-    }
-    const std::size_t hash = std::hash<std::string_view> {}(key);
-    auto it = std::lower_bound(
-        bulk_.begin(), bulk_.end(), hash, [](const BulkSlot& slot, std::size_t h) { return slot.hash < h; });
-    for (; it != bulk_.end() && it->hash == hash; ++it) {
-        if (it->key == key) {
-            return &*it;
+    const std::size_t mask = bulkTable_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint32_t slot = bulkTable_[at];
+        if (slot == 0) {
+            return at;
+        }
+        const BulkKey& candidate = bulkKeys_[slot - 1];
+        if (candidate.hash == hash && candidate.key == key) {
+            return at;
         }
     }
-    return nullptr;
+}
+
+const ResourceLocationMap::BulkKey* ResourceLocationMap::FindBulk(std::string_view key) const
+{
+    if (bulkTable_.empty()) {
+        return nullptr;
+    }
+    const std::uint32_t slot = bulkTable_[BulkProbe(key, std::hash<std::string_view> {}(key))];
+    return slot == 0 ? nullptr : &bulkKeys_[slot - 1];
 }
 
 ResourceLocationMap::Slot* ResourceLocationMap::FindSlot(std::string_view key)
@@ -42,10 +52,12 @@ bool ResourceLocationMap::Contains(std::string_view key) const
 // one by one later.
 template<class Visit> void ResourceLocationMap::VisitKey(std::string_view key, Visit&& visit) const
 {
-    if (const BulkSlot* bulk = FindBulk(key)) {
-        visit(bulkEntries_[bulk->first].location);
-        for (const auto index : bulk->more) {
-            visit(bulkEntries_[index].location);
+    if (const BulkKey* bulk = FindBulk(key)) {
+        visit(BulkLocation(bulk->first));
+        if (bulk->more != 0) {
+            for (const auto entry : bulkMore_[bulk->more - 1]) {
+                visit(BulkLocation(entry));
+            }
         }
     }
     if (const auto it = slots_.find(key); it != slots_.end()) {
@@ -98,60 +110,45 @@ void ResourceLocationMap::Add(std::string_view key, const LocationList& location
     }
 }
 
-void ResourceLocationMap::AddBulk(std::vector<BulkEntry> entries)
+void ResourceLocationMap::AddBulk(std::shared_ptr<const void> owner, const std::vector<BulkEntry>& entries)
 {
-    if (!bulk_.empty() || !slots_.empty()) {
+    if (!bulkKeys_.empty() || !slots_.empty()) {
         // Into a map that holds keys already: one by one, so keys merge with theirs.
-        for (auto& entry : entries) {
-            Add(entry.key, std::move(entry.location));
+        for (const auto& entry : entries) {
+            Add(entry.key, ResourceLocationPtr(owner, entry.location));
         }
         return;
     }
-    struct Order {
-        std::size_t hash;
-        const char* key;
-        std::uint32_t size;
-        std::uint32_t index;
-    };
-    std::vector<Order> order(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view key = entries[i].key;
-        order[i] = {std::hash<std::string_view> {}(key), key.data(), static_cast<std::uint32_t>(key.size()),
-            static_cast<std::uint32_t>(i)};
+    if (entries.empty()) {
+        return;
     }
-    // Equal hashes keep their entry order, so a key's locations stay in the order they came.
-    std::sort(order.begin(), order.end(),
-        [](const Order& a, const Order& b) { return a.hash != b.hash ? a.hash < b.hash : a.index < b.index; });
-    bulk_.reserve(order.size());
-    std::vector<bool> first(entries.size(), false);
-    for (std::size_t i = 0; i < order.size();) {
-        std::size_t end = i + 1;
-        while (end < order.size() && order[end].hash == order[i].hash) {
-            ++end;
-        }
-        const std::size_t runStart = bulk_.size();
-        for (std::size_t k = i; k < end; ++k) {
-            const std::string_view key(order[k].key, order[k].size);
-            BulkSlot* match = nullptr;
-            for (std::size_t b = runStart; b < bulk_.size() && !match; ++b) {
-                match = bulk_[b].key == key ? &bulk_[b] : nullptr;
-            }
-            if (match) {
-                match->more.push_back(order[k].index);
-                continue;
-            }
-            bulk_.push_back({order[k].hash, key, order[k].index, {}});
-            first[order[k].index] = true;
-        }
-        i = end;
+    if (entries.size() >= UINT32_MAX) {
+        throw std::length_error("too many locations for one locator");
     }
-    keys_.reserve(keys_.size() + bulk_.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (first[i]) {
-            keys_.push_back(entries[i].key);
+    bulkOwner_ = std::move(owner);
+    // At most half full, so probe runs stay short.
+    bulkTable_.assign(std::bit_ceil(std::max<std::size_t>(entries.size() * 2, 2)), 0);
+    bulkEntries_.reserve(entries.size());
+    bulkKeys_.reserve(entries.size());
+    keys_.reserve(keys_.size() + entries.size());
+    for (const auto& [key, location] : entries) {
+        const auto entry = static_cast<std::uint32_t>(bulkEntries_.size());
+        bulkEntries_.push_back(location);
+        const std::size_t hash = std::hash<std::string_view> {}(key);
+        std::uint32_t& slot = bulkTable_[BulkProbe(key, hash)];
+        if (slot == 0) {
+            bulkKeys_.push_back({hash, key, entry, 0});
+            slot = static_cast<std::uint32_t>(bulkKeys_.size());
+            keys_.push_back(key);
+            continue;
         }
+        BulkKey& existing = bulkKeys_[slot - 1];
+        if (existing.more == 0) {
+            bulkMore_.emplace_back();
+            existing.more = static_cast<std::uint32_t>(bulkMore_.size());
+        }
+        bulkMore_[existing.more - 1].push_back(entry);
     }
-    bulkEntries_ = std::move(entries);
 }
 
 void ResourceLocationMap::ForEach(
@@ -167,8 +164,8 @@ void ResourceLocationMap::ForEach(
 
 void ResourceLocationMap::ForEachLocation(const std::function<void(const ResourceLocationPtr&)>& visit) const
 {
-    for (const auto& entry : bulkEntries_) {
-        visit(entry.location);
+    for (std::uint32_t entry = 0; entry < bulkEntries_.size(); ++entry) {
+        visit(BulkLocation(entry));
     }
     for (const auto& [key, location] : added_) {
         visit(location);

@@ -3,10 +3,12 @@
 // every location (the patch flow lists the remote bundles this way) walks it with ForEach.
 //
 // A key with one location (the usual case: an address) keeps it inline, labels keep the rest
-// in a list. Keys are views: Add copies the key, AddBulk keeps the views, which the map's
-// keep-alive storage (a loaded catalog) must back. A catalog comes in one AddBulk, which files
-// its keys in a hash-sorted array (built with one sort, searched by binary search) instead of
-// one hash-map node per key: indexing a large catalog is dominated by those node inserts.
+// in a list. Keys are views: Add copies the key, AddBulk keeps the views, which the bulk
+// owner (a loaded catalog's storage) must back. A catalog comes in one AddBulk, which files its
+// keys in one flat open-addressing table of indices (one pass, no sort, no node per key) and
+// its locations as plain pointers under one owner: indexing a large catalog was dominated by
+// per-key node inserts, then by sorting, and a shared pointer per entry costs an atomic
+// increment and 16 bytes each. Pointers handed out share the owner.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -34,10 +36,12 @@ public:
     void Add(std::string_view key, const LocationList& locations);
     struct BulkEntry {
         std::string_view key;
-        ResourceLocationPtr location;
+        const ResourceLocation* location;
     };
-    // Files many (key, location) pairs at once, in their order; the keys are borrowed.
-    void AddBulk(std::vector<BulkEntry> entries);
+    // Files many (key, location) pairs at once, in their order. `owner` holds the locations and
+    // the texts of the keys, which are borrowed; it is kept as long as the map and shared by
+    // every pointer to those locations the map hands out.
+    void AddBulk(std::shared_ptr<const void> owner, const std::vector<BulkEntry>& entries);
     // Storage that borrowed keys and locations live in; held as long as the map.
     void KeepAlive(std::shared_ptr<const void> storage) { keepAlive_.push_back(std::move(storage)); }
 
@@ -55,22 +59,29 @@ private:
         ResourceLocationPtr first;
         LocationList more;
     };
-    // A key of the bulk part: its locations are entries of bulkEntries_.
-    struct BulkSlot {
+    // A key of the bulk part: its locations are entries of bulkEntries_, the first inline, any
+    // further ones (labels) in bulkMore_[more - 1].
+    struct BulkKey {
         std::size_t hash;
         std::string_view key;
         std::uint32_t first;
-        std::vector<std::uint32_t> more;
+        std::uint32_t more; // 0 = no further locations
     };
-    const BulkSlot* FindBulk(std::string_view key) const;
+    // Position in bulkTable_ that holds `key`, or the free one where it would go.
+    std::size_t BulkProbe(std::string_view key, std::size_t hash) const;
+    const BulkKey* FindBulk(std::string_view key) const;
+    ResourceLocationPtr BulkLocation(std::uint32_t entry) const { return {bulkOwner_, bulkEntries_[entry]}; }
     Slot* FindSlot(std::string_view key);
     Slot& SlotFor(std::string_view key);
     template<class Visit> void VisitKey(std::string_view key, Visit&& visit) const;
 
     std::string locatorId_;
     std::unordered_map<std::string_view, Slot> slots_;
-    std::vector<BulkSlot> bulk_; // sorted by hash
-    std::vector<BulkEntry> bulkEntries_;
+    std::shared_ptr<const void> bulkOwner_;
+    std::vector<const ResourceLocation*> bulkEntries_; // AddBulk order, for ForEachLocation
+    std::vector<BulkKey> bulkKeys_; // first-added order
+    std::vector<std::uint32_t> bulkTable_; // size a power of two; bulkKeys_ index + 1, 0 = free
+    std::vector<std::vector<std::uint32_t>> bulkMore_;
     std::vector<std::pair<std::string_view, ResourceLocationPtr>> added_; // Add order, for ForEachLocation
     std::vector<std::string_view> keys_;
     std::deque<std::string> ownedKeys_;
