@@ -77,6 +77,26 @@ private:
     void Awake() override { }
 };
 
+// Records what it sees at each of its hooks, so the order of the creation hook shows.
+class OrderManager : public Singleton<OrderManager> {
+public:
+    static inline std::vector<std::string> steps;
+
+protected:
+    bool Initialize() override
+    {
+        steps.push_back("Initialize in " + GetGameObject()->GetScene()->GetName());
+        return true;
+    }
+    void OnAwake() override { steps.push_back("OnAwake in " + GetGameObject()->GetScene()->GetName()); }
+};
+
+// Instantiated from a template whose component is authored not to survive scene loads.
+class TransientManager : public Singleton<TransientManager> {
+public:
+    void SetPersistent(bool persistent) { _persistent = persistent; }
+};
+
 class MissingPrefabManager : public Singleton<MissingPrefabManager> { };
 class EmptyPrefabManager : public Singleton<EmptyPrefabManager> { };
 
@@ -91,6 +111,7 @@ public:
 GC_SINGLETON_PREFAB(GameCore::PrefabManager, "Test/prefab_manager.prefab");
 GC_SINGLETON_PREFAB(GameCore::MissingPrefabManager, "Test/missing.prefab");
 GC_SINGLETON_PREFAB(GameCore::EmptyPrefabManager, "Test/empty.prefab");
+GC_SINGLETON_PREFAB(GameCore::TransientManager, "Test/transient.prefab");
 
 namespace GameCore::test {
 namespace {
@@ -101,7 +122,8 @@ class SingletonTest : public ::testing::Test {
 protected:
     SingletonTest() : engine_(gctest::TestEngineOptions(dir_.Path())) { }
 
-    // Registers the template of PrefabManager (authored = 5) and of EmptyPrefabManager (no manager).
+    // Registers the template of PrefabManager (authored = 5), of EmptyPrefabManager (no manager) and
+    // of TransientManager (not persistent).
     void RegisterTemplates()
     {
         assets_ = engine::content::MemoryAssets::Create();
@@ -109,6 +131,9 @@ protected:
         root->AddComponent<PrefabManager>()->authored = 5;
         assets_->AddTemplate("Test/prefab_manager.prefab", root);
         assets_->AddTemplate("Test/empty.prefab", engine::GameObject::CreateTemplate("EmptyTemplate"));
+        engine::Ref<engine::GameObject> transient = engine::GameObject::CreateTemplate("TransientTemplate");
+        transient->AddComponent<TransientManager>()->SetPersistent(false);
+        assets_->AddTemplate("Test/transient.prefab", transient);
     }
 
     bool Logged(LogType type, const std::string& message) const { return log_.Contains(type, message); }
@@ -176,6 +201,41 @@ TEST_F(SingletonTest, FirstInstanceCreatesAPersistentInitializedObject)
     engine_.Scenes().LoadScene("Next");
     Frames(1);
     EXPECT_EQ(PlainManager::Instance(), first) << "the manager survives scene loads";
+}
+
+TEST_F(SingletonTest, CreationHookInitializesThenMarksPersistentThenCallsOnAwake)
+{
+    OrderManager::Instance();
+    // The object is created in the active scene and moved out of it by the persistent mark, so
+    // the scene each hook sees tells where the mark falls.
+    const std::string active = engine_.Scenes().GetActiveScene().GetName();
+    ASSERT_NE(active, "DontDestroyOnLoad");
+    EXPECT_EQ(OrderManager::steps,
+        (std::vector<std::string> {"Initialize in " + active, "OnAwake in DontDestroyOnLoad"}));
+    const std::vector<std::string> expected = {
+        "[Singleton<GameCore.OrderManager>] An instance is needed in the scene and no existing instances were "
+        "found, so a new instance will be created.",
+        "[Singleton<GameCore.OrderManager>] Awake."};
+    std::vector<std::string> logged;
+    for (const LogEntry& entry : log_.entries)
+        logged.push_back(entry.condition);
+    EXPECT_EQ(logged, expected);
+}
+
+TEST_F(SingletonTest, AComponentAuthoredNotPersistentGoesWithItsScene)
+{
+    RegisterTemplates();
+    engine::Ref<TransientManager> first = TransientManager::Instance();
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->GetGameObject()->GetScene()->GetName(), "DontDestroyOnLoad");
+
+    engine_.Scenes().LoadScene("Next");
+    Frames(1);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(TransientManager::IsValid()) << "its destruction cleared the registration";
+    engine::Ref<TransientManager> second = TransientManager::Instance();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
 }
 
 TEST_F(SingletonTest, InstanceFindsAComponentAlreadyInTheScene)
@@ -402,6 +462,17 @@ TEST_F(SingletonTest, ACompletionAfterAnInstanceAppearedIsDropped)
         "already exists."));
     EXPECT_EQ(engine::FindObjectsOfType<PrefabManager>().size(), 1u);
     EXPECT_EQ(assets_->ReleaseCount("Test/prefab_manager.prefab"), 1);
+
+    // The dropped load no longer counts as running: once the placed one is gone, a new instance
+    // comes from the template.
+    engine::Object::Destroy(PrefabManager::Instance().Get());
+    Frames(1);
+    engine::Ref<PrefabManager> fromTemplate = PrefabManager::Instance();
+    ASSERT_TRUE(fromTemplate);
+    EXPECT_EQ(fromTemplate->authored, 5);
+    EXPECT_FALSE(Logged(LogType::Error,
+        "[Singleton<GameCore.PrefabManager>] An instance is creating by calling CreateInstanceAsync but not "
+        "finished yet."));
 }
 
 TEST_F(SingletonTest, ACompletionAfterQuittingIsDropped)
