@@ -20,29 +20,44 @@ std::vector<Scene*> SceneManager::LoadedScenes() { return {persistent_.get(), ac
 
 void SceneManager::LoadScene(std::string name, std::function<void(Scene&)> build)
 {
-    PendingLoad load {std::move(name), std::move(build)};
-    if (engine_.InFrame()) {
-        pending_ = std::make_unique<PendingLoad>(std::move(load));
+    // Teardown is already destroying every scene; a new one would be freed under it.
+    if (tornDown_)
         return;
-    }
-    DoLoad(std::move(load));
+    pending_ = std::make_unique<PendingLoad>(PendingLoad {std::move(name), std::move(build)});
+    if (!engine_.InFrame())
+        RunDeferredLoads();
 }
 
 void SceneManager::LoadScene(std::function<void(Scene&)> build) { LoadScene("Untitled", std::move(build)); }
 
 void SceneManager::RunPendingLoad()
 {
-    if (!pending_)
+    if (!pending_ || loading_ || tornDown_)
         return;
     PendingLoad load = std::move(*pending_);
     pending_.reset();
     DoLoad(std::move(load));
 }
 
+void SceneManager::RunDeferredLoads()
+{
+    // A hook on the stack may belong to an object of the scene the load would free.
+    while (pending_ && !loading_ && !tornDown_ && !engine_.InFrame() && !engine_.GetWorld().InHook()) {
+        PendingLoad load = std::move(*pending_);
+        pending_.reset();
+        DoLoad(std::move(load));
+    }
+}
+
 void SceneManager::DoLoad(PendingLoad load)
 {
     // The new scene is active before the old objects go, so whatever their OnDestroy creates lands
     // in the new scene instead of being torn down with the old one.
+    loading_ = true;
+    struct LoadEnd {
+        bool& flag;
+        ~LoadEnd() { flag = false; }
+    } loadEnd {loading_};
     std::unique_ptr<Scene> old = std::move(active_);
     active_ = std::make_unique<Scene>(std::move(load.name));
     old->loaded_ = false;
@@ -55,6 +70,8 @@ void SceneManager::DoLoad(PendingLoad load)
 
 void SceneManager::DestroyAllScenes()
 {
+    tornDown_ = true;
+    pending_.reset();
     detail::World& world = engine_.GetWorld();
     world.DestroySceneObjects(*active_);
     world.DestroySceneObjects(*persistent_);

@@ -25,8 +25,12 @@ struct World::BusyScope {
     ~BusyScope()
     {
         world.busy_.pop_back();
-        if (world.busy_.empty())
-            world.FlushDeferredImmediate();
+        if (!world.busy_.empty())
+            return;
+        world.FlushDeferredImmediate();
+        // A scene load asked for from a hook between frames runs once the hook has returned.
+        if (world.busy_.empty() && !world.engine_.InFrame())
+            world.engine_.Scenes().RunDeferredLoads();
     }
 };
 

@@ -70,6 +70,8 @@ public:
     // without hooks after a few rounds.
     void DestroySceneObjects(Scene& scene);
 
+    // True while a lifecycle hook (or a destruction) is on the stack.
+    bool InHook() const { return !busy_.empty(); }
     // Hook dispatch: marks the component's object busy while the hook runs, logs what it throws.
     void CallHook(Behaviour& b, void (Behaviour::*hook)());
 

@@ -211,6 +211,35 @@ TEST_F(SceneGraphTest, SceneLoadDuringFrameHappensAtItsEnd)
     EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Next");
 }
 
+TEST_F(SceneGraphTest, SceneLoadFromAHookBetweenFramesWaitsForTheHookToReturn)
+{
+    // Between frames a load runs at once, but not while a hook of an object it would free is still
+    // on the stack.
+    auto boot = GameObject::Create("boot");
+    bool aliveAfterRequest = false;
+    auto s = std::make_unique<Scripted>();
+    s->onAwake = [&](Scripted& self) {
+        E().Scenes().LoadScene("Next");
+        aliveAfterRequest = static_cast<bool>(Ref<Scripted>(&self)) && self.GetGameObject();
+        self.SetName("touched after the load request");
+    };
+    boot->AddComponent(std::move(s));
+    EXPECT_TRUE(aliveAfterRequest);
+    EXPECT_FALSE(boot);
+    EXPECT_FALSE(E().Scenes().IsLoadPending());
+    EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Next");
+
+    // One asked for while a load destroys the old objects follows it; one asked for during the
+    // engine's teardown is dropped.
+    auto second = GameObject::Create("second");
+    second->AddComponent<Scripted>()->onDestroy = [this](Scripted&) { E().Scenes().LoadScene("Third"); };
+    E().Scenes().LoadScene("Second");
+    EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Third");
+    auto last = GameObject::Create("last");
+    last->AddComponent<Scripted>()->onDestroy = [](Scripted&) { Engine::Current().Scenes().LoadScene("Never"); };
+    engine_.reset();
+}
+
 TEST_F(SceneGraphTest, FindObjectsOfTypeSkipsInactiveAndTemplates)
 {
     auto active = GameObject::Create("active");
