@@ -1,7 +1,15 @@
 #include "engine/core/PlayerPrefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +18,54 @@
 #include "engine/core/Log.h"
 
 namespace engine {
+namespace {
+
+// Replaces `path` with `bytes` so that a crash leaves the old file or the whole new one: a temporary
+// file beside it, flushed to the disk, renamed over it, the folder flushed after. On failure the
+// temporary file is removed and the reason returned. (engine_json's WriteFileAtomically does the
+// same for the kinds above core, which core cannot depend on.)
+std::optional<std::string> WriteAtomically(const std::filesystem::path& path, const std::string& bytes)
+{
+    auto temp = path;
+    temp += ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot write '" + temp.string() + "': " + std::strerror(errno);
+    auto failed = [&](const std::string& what) -> std::optional<std::string> {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return what + ": " + std::strerror(error);
+    };
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd, rest.data(), rest.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0) {
+            auto reason = failed("cannot write '" + temp.string() + "'");
+            ::close(fd);
+            return reason;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(fd) != 0) {
+        auto reason = failed("cannot flush '" + temp.string() + "'");
+        ::close(fd);
+        return reason;
+    }
+    if (::close(fd) != 0)
+        return failed("cannot write '" + temp.string() + "'");
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        return failed("cannot replace '" + path.string() + "'");
+    if (const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 namespace detail {
 
 // Per-engine store, so an engine made for another persistent folder reads that folder's file.
@@ -66,8 +122,6 @@ public:
             std::visit([&](const auto& v) { doc[key] = v; }, value);
         std::error_code ec;
         std::filesystem::create_directories(path_.parent_path(), ec);
-        auto temp = path_;
-        temp += ".tmp";
         std::string text;
         try {
             text = doc.dump(2);
@@ -75,18 +129,8 @@ public:
             Log::Error("PlayerPrefs: a string value is not valid UTF-8; nothing was saved.");
             return false;
         }
-        {
-            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-            out << text;
-            out.close();
-            if (!out) {
-                Log::Error("PlayerPrefs: cannot write '" + temp.string() + "'.");
-                return false;
-            }
-        }
-        std::filesystem::rename(temp, path_, ec);
-        if (ec) {
-            Log::Error("PlayerPrefs: cannot replace '" + path_.string() + "': " + ec.message());
+        if (auto failure = WriteAtomically(path_, text)) {
+            Log::Error("PlayerPrefs: " + *failure);
             return false;
         }
         dirty_ = false;
@@ -156,7 +200,15 @@ detail::PlayerPrefsStore& Store() { return Engine::Current().Service<detail::Pla
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) { return Store().Get<int>(key, defaultValue); }
 void PlayerPrefs::SetInt(std::string_view key, int value) { Store().Set(key, value); }
 float PlayerPrefs::GetFloat(std::string_view key, float defaultValue) { return Store().Get<float>(key, defaultValue); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Store().Set(key, value); }
+void PlayerPrefs::SetFloat(std::string_view key, float value)
+{
+    // JSON has no infinity or NaN: written as null, it would make the whole file unreadable.
+    if (!std::isfinite(value)) {
+        Log::Error("PlayerPrefs: the value for '" + std::string(key) + "' is not a finite number; not stored.");
+        return;
+    }
+    Store().Set(key, value);
+}
 std::string PlayerPrefs::GetString(std::string_view key, std::string_view defaultValue)
 {
     return Store().Get<std::string>(key, std::string(defaultValue));

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "CoreTestSupport.h"
 #include "engine/core/Application.h"
@@ -138,6 +139,39 @@ TEST_F(PrefsTest, UnwritableValueFailsSaveAndKeepsValues)
     EXPECT_FALSE(PlayerPrefs::Save());
     EXPECT_EQ(log.Count(LogType::Error), 1);
     EXPECT_EQ(PlayerPrefs::GetString("name"), "\xff\xfe");
+}
+
+TEST_F(PrefsTest, FailedSaveLeavesNoTemporaryFile)
+{
+    coretest::LogRecorder log;
+    PlayerPrefs::SetInt("a", 1);
+    // A folder in the file's place makes the final replace fail.
+    const auto file = PlayerPrefs::FilePath();
+    std::filesystem::create_directories(file / "blocker");
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        EXPECT_EQ(entry.path(), file) << "left behind: " << entry.path();
+    std::filesystem::remove_all(file);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 1);
+}
+
+TEST_F(PrefsTest, NonFiniteFloatIsRefusedAndCostsNoOtherValue)
+{
+    coretest::LogRecorder log;
+    PlayerPrefs::SetInt("keep", 7);
+    PlayerPrefs::SetFloat("ratio", 0.5f);
+    PlayerPrefs::SetFloat("ratio", std::numeric_limits<float>::infinity());
+    PlayerPrefs::SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(log.Count(LogType::Error), 2);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("ratio"), 0.5f);
+    EXPECT_FALSE(PlayerPrefs::HasKey("nan"));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetInt("keep"), 7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("ratio"), 0.5f);
 }
 
 TEST_F(PrefsTest, QuitSavesChanges)
