@@ -179,8 +179,11 @@ engine::Ref<T> Singleton<T>::InstantiateFromTemplate(
     if (handle.Status() != engine::content::AsyncOperationStatus::Succeeded)
         return nullptr;
     engine::Ref<engine::GameObject> original = handle.Result();
-    if (!original)
+    if (!original) {
+        engine::Log::Error(
+            Prefix() + "] The prefab " + handle.DebugName() + " loaded no object; a bare instance is created instead.");
         return nullptr;
+    }
     engine::Ref<engine::GameObject> copy = engine::Instantiate(*original);
     copy->SetName(kInstanceName());
     engine::Ref<T> component = copy->template GetComponent<T>();

@@ -428,6 +428,21 @@ TEST_F(SingletonTest, AFailedTemplateLoadGivesABareInstance)
         << errors[0].condition;
 }
 
+TEST_F(SingletonTest, ATemplateGoneBeforeItsLoadGivesAClearErrorAndABareInstance)
+{
+    assets_ = engine::content::MemoryAssets::Create();
+    engine::Ref<engine::GameObject> root = engine::GameObject::CreateTemplate("GoneTemplate");
+    root->AddComponent<PrefabManager>();
+    assets_->AddTemplate("Test/prefab_manager.prefab", root);
+    engine::Object::DestroyImmediate(root.Get());
+
+    engine::Ref<PrefabManager> instance = PrefabManager::Instance();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->authored, 0) << "a bare instance, not a copy";
+    EXPECT_EQ(instance->GetGameObject()->GetName(), "[Singleton]GameCore.PrefabManager");
+    EXPECT_TRUE(PrefabManager::IsInstanceReady());
+}
+
 TEST_F(SingletonTest, ATemplateWithoutTheManagerGivesAClearErrorAndABareInstance)
 {
     RegisterTemplates();
