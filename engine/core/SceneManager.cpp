@@ -63,9 +63,20 @@ void SceneManager::DoLoad(PendingLoad load)
     old->loaded_ = false;
     engine_.GetWorld().DestroySceneObjects(*old);
     old.reset();
-    if (load.build)
-        load.build(*active_);
-    sceneLoaded_.Invoke(*active_);
+    // The old scene is gone by now, so a failing build (a damaged scene document) or handler is
+    // reported like a failing hook and leaves the new scene as far as it got; it must not unwind
+    // the frame that runs the load.
+    try {
+        if (load.build)
+            load.build(*active_);
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
+    try {
+        sceneLoaded_.Invoke(*active_);
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
 }
 
 void SceneManager::DestroyAllScenes()

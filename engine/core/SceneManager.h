@@ -32,6 +32,7 @@ public:
     // destruction), so no object is destroyed under a running hook; between frames, at once, or,
     // from inside a hook or another load, as soon as that returns. A later request that is still
     // waiting replaces an earlier one. Once the engine is being torn down, requests are dropped.
+    // An exception from `build` or a SceneLoaded handler is logged (Log::Exception), not thrown.
     void LoadScene(std::string name, std::function<void(Scene&)> build = {});
     void LoadScene(std::function<void(Scene&)> build);
     bool IsLoadPending() const { return static_cast<bool>(pending_); }

@@ -1,4 +1,5 @@
 #include <functional>
+#include <utility>
 
 #include "CoreTestSupport.h"
 #include "engine/core/GameObject.h"
@@ -209,6 +210,31 @@ TEST_F(SceneGraphTest, SceneLoadDuringFrameHappensAtItsEnd)
     EXPECT_TRUE(aliveAfterRequest);
     EXPECT_FALSE(old);
     EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Next");
+}
+
+TEST_F(SceneGraphTest, FailingSceneBuildIsLoggedAndTheFrameEnds)
+{
+    // A scene built from a damaged document throws from its build; the frame must still finish.
+    coretest::LogRecorder log;
+    auto doomed = GameObject::Create("doomed");
+    int loadedEvents = 0;
+    E().Scenes().SceneLoaded().Add([&](Scene&) { ++loadedEvents; });
+    bool asked = false;
+    E().AddFrameHook(FramePhase::Update, [&] {
+        if (std::exchange(asked, true))
+            return;
+        Object::Destroy(doomed.Get());
+        E().Scenes().LoadScene("Broken", [](Scene&) {
+            GameObject::Create("partial");
+            throw SerializationError("damaged scene document");
+        });
+    });
+    EXPECT_NO_THROW(E().Tick(0.1f));
+    EXPECT_FALSE(doomed);
+    EXPECT_EQ(log.Count(LogType::Exception), 1);
+    EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Broken");
+    EXPECT_EQ(loadedEvents, 1);
+    EXPECT_FALSE(E().InFrame());
 }
 
 TEST_F(SceneGraphTest, SceneLoadFromAHookBetweenFramesWaitsForTheHookToReturn)
