@@ -29,8 +29,13 @@ namespace engine::json {
 
 using Json = nlohmann::ordered_json;
 
+// Deepest nesting of arrays and objects that Parse accepts. Writing and copying a document recurse
+// once per level, so without a limit a damaged file or a hostile reply could overflow the stack.
+inline constexpr std::size_t kMaxNestingDepth = 512;
+
 // `origin` (a file name, "server reply", ...) is put in front of the message when given.
-// The error's Offset() is the 0-based byte offset where parsing stopped.
+// The error's Offset() is the 0-based byte offset where parsing stopped. Text nested deeper than
+// kMaxNestingDepth is an error too.
 Json Parse(std::string_view text, std::string_view origin = {});
 
 // No whitespace at all: the form sent over the wire and stored in save files.

@@ -172,6 +172,38 @@ TEST(JsonParse, RejectsEmptyAndTruncatedText)
     }
 }
 
+TEST(JsonParse, NestingBeyondTheLimitIsAnErrorNotACrash)
+{
+    // Writing or copying a parsed document recurses once per level: a damaged file or a hostile
+    // reply nested deeply enough would overflow the stack there.
+    const auto nested = [](std::size_t depth, char open, char close) {
+        std::string text(depth, open);
+        if (open == '{') {
+            text.clear();
+            for (std::size_t i = 0; i < depth; ++i)
+                text += "{\"k\":";
+            return text + "1" + std::string(depth, close);
+        }
+        return text + std::string(depth, close);
+    };
+    const std::string atLimit = nested(kMaxNestingDepth, '[', ']');
+    const Json kept = Parse(atLimit);
+    EXPECT_EQ(WriteCompact(Json(kept)), atLimit);
+    for (const std::string& text : {nested(kMaxNestingDepth + 1, '[', ']'), nested(200000, '[', ']'),
+             nested(200000, '{', '}'), "[\"[[[[\", " + nested(200000, '[', ']') + "]"}) {
+        SCOPED_TRACE(text.substr(0, 12));
+        try {
+            Parse(text, "reply");
+            FAIL() << "no error raised";
+        } catch (const JsonError& error) {
+            EXPECT_NE(std::string(error.what()).find("nested deeper than"), std::string::npos) << error.what();
+            ASSERT_TRUE(error.Offset().has_value());
+        }
+    }
+    // Brackets inside strings do not count.
+    EXPECT_NO_THROW(Parse("[\"" + std::string(100000, '[') + "\\\"{\"]"));
+}
+
 TEST(JsonWrite, InvalidUtf8IsAnError)
 {
     Json value = Json::object();
