@@ -1,11 +1,6 @@
 #include "engine/core/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -16,56 +11,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/json/FileIo.h"
 
 namespace engine {
-namespace {
-
-// Replaces `path` with `bytes` so that a crash leaves the old file or the whole new one: a temporary
-// file beside it, flushed to the disk, renamed over it, the folder flushed after. On failure the
-// temporary file is removed and the reason returned. (engine_json's WriteFileAtomically does the
-// same for the kinds above core, which core cannot depend on.)
-std::optional<std::string> WriteAtomically(const std::filesystem::path& path, const std::string& bytes)
-{
-    auto temp = path;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return "cannot write '" + temp.string() + "': " + std::strerror(errno);
-    auto failed = [&](const std::string& what) -> std::optional<std::string> {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return what + ": " + std::strerror(error);
-    };
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(fd, rest.data(), rest.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0) {
-            auto reason = failed("cannot write '" + temp.string() + "'");
-            ::close(fd);
-            return reason;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::fsync(fd) != 0) {
-        auto reason = failed("cannot flush '" + temp.string() + "'");
-        ::close(fd);
-        return reason;
-    }
-    if (::close(fd) != 0)
-        return failed("cannot write '" + temp.string() + "'");
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        return failed("cannot replace '" + path.string() + "'");
-    if (const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
 namespace detail {
 
 // Per-engine store, so an engine made for another persistent folder reads that folder's file.
@@ -129,8 +77,10 @@ public:
             Log::Error("PlayerPrefs: a string value is not valid UTF-8; nothing was saved.");
             return false;
         }
-        if (auto failure = WriteAtomically(path_, text)) {
-            Log::Error("PlayerPrefs: " + *failure);
+        try {
+            json::WriteFileAtomically(path_, text);
+        } catch (const json::FileError& error) {
+            Log::Error(std::string("PlayerPrefs: ") + error.what());
             return false;
         }
         dirty_ = false;
