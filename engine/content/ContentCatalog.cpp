@@ -6,6 +6,7 @@
 #include <cctype>
 #include <deque>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "engine/content/AssetBundleRequestOptions.h"
@@ -67,33 +68,62 @@ struct CatalogBlock {
     LocationChunks assets;
 };
 
-// The ondemand parser of this thread, kept between loads: its buffers (structural index and
-// string copies, some bytes per input byte) are then allocated and faulted in once per
-// thread rather than at every load. A parser grown past kKeptCapacity is dropped after use, so
-// a thread keeps little memory for one huge catalog. A load nested in another on the same
-// thread (a token expander that loads a catalog) takes a parser of its own.
-class ThreadParser {
+// What a thread keeps between catalog loads: the ondemand parser and the padded input buffer.
+// Both are large (the buffer is the whole file; the parser's structural index and string
+// copies add a few bytes per input byte), and fresh memory costs a page fault per 4 KiB on
+// first touch, which is most of what a cold parse takes. Kept, they are allocated and faulted
+// in once per thread instead of at every load. Scratch grown past kKeptCapacity is dropped
+// after use, so one huge catalog does not stay in memory. A load nested in another on the same
+// thread (a token expander that loads a catalog) gets scratch of its own.
+class ParseScratch {
 public:
-    ThreadParser() : parser_(Slot() ? std::move(Slot()) : std::make_unique<od::parser>()) { }
-    ~ThreadParser()
-    {
-        if (parser_->capacity() <= kKeptCapacity) {
-            Slot() = std::move(parser_);
-        }
-    }
-    ThreadParser(const ThreadParser&) = delete;
-    ThreadParser& operator=(const ThreadParser&) = delete;
+    od::parser parser;
 
-    od::parser& operator*() const { return *parser_; }
+    // `size` bytes of input, padded as simdjson needs; the caller fills them. The buffer starts
+    // on a cache line: reading a file into one that starts 16 bytes past it (where large
+    // allocations land) made the kernel's copy seven times slower on the machines we measured.
+    simdjson::padded_string_view Input(std::size_t size)
+    {
+        const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
+        if (needed > inputCapacity_) {
+            input_.reset(static_cast<char*>(::operator new[](needed, kInputAlignment)));
+            inputCapacity_ = needed;
+        }
+        std::fill_n(input_.get() + size, simdjson::SIMDJSON_PADDING, '\0');
+        return simdjson::padded_string_view(input_.get(), size, inputCapacity_);
+    }
+    char* InputData() const { return input_.get(); }
+
+    class Lease {
+    public:
+        Lease() : scratch_(Slot() ? std::move(Slot()) : std::make_unique<ParseScratch>()) { }
+        ~Lease()
+        {
+            if (scratch_->parser.capacity() <= kKeptCapacity && scratch_->inputCapacity_ <= kKeptCapacity) {
+                Slot() = std::move(scratch_);
+            }
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ParseScratch* operator->() const { return scratch_.get(); }
+
+    private:
+        std::unique_ptr<ParseScratch> scratch_;
+    };
 
 private:
-    static constexpr std::size_t kKeptCapacity = std::size_t {64} << 20;
-    static std::unique_ptr<od::parser>& Slot()
+    static constexpr std::size_t kKeptCapacity = std::size_t {32} << 20;
+    static constexpr std::align_val_t kInputAlignment {64};
+    static std::unique_ptr<ParseScratch>& Slot()
     {
-        thread_local std::unique_ptr<od::parser> slot;
+        thread_local std::unique_ptr<ParseScratch> slot;
         return slot;
     }
-    std::unique_ptr<od::parser> parser_;
+    struct AlignedDelete {
+        void operator()(char* p) const { ::operator delete[](p, kInputAlignment); }
+    };
+    std::unique_ptr<char[], AlignedDelete> input_;
+    std::size_t inputCapacity_ = 0;
 };
 
 // Reads a catalog with simdjson's ondemand API: one pass that picks the members this reader
@@ -116,10 +146,9 @@ public:
         block_->bundles = bundleBlock_;
     }
 
-    std::shared_ptr<ResourceLocationMap> Read(simdjson::padded_string_view json)
+    std::shared_ptr<ResourceLocationMap> Read(od::parser& parser, simdjson::padded_string_view json)
     {
-        ThreadParser parser;
-        od::document document = (*parser).iterate(json);
+        od::document document = parser.iterate(json);
         bool sawFormat = false;
         for (auto member : document.get_object()) {
             const od::raw_json_string name = member.key();
@@ -161,7 +190,7 @@ public:
         if (!locatorId_.empty()) {
             map_->SetLocatorId(std::move(locatorId_));
         }
-        map_->AddBulk(std::move(block_), pending_);
+        map_->AddBulk(std::move(block_), std::move(pending_));
         return std::move(map_);
     }
 
@@ -343,12 +372,12 @@ private:
     std::size_t assetCount_ = 0;
 };
 
-std::shared_ptr<ResourceLocationMap> IndexPadded(
-    simdjson::padded_string_view json, const ContentCatalog::TokenExpander& expand, std::string_view sourceName)
+std::shared_ptr<ResourceLocationMap> IndexPadded(od::parser& parser, simdjson::padded_string_view json,
+    const ContentCatalog::TokenExpander& expand, std::string_view sourceName)
 {
     CatalogReader reader(sourceName, expand, json.size());
     try {
-        return reader.Read(json);
+        return reader.Read(parser, json);
     } catch (const simdjson::simdjson_error& error) {
         reader.Fail(std::string("it does not parse (") + error.what() + ")");
     }
@@ -431,8 +460,10 @@ fs::path ContentCatalog::HashPathFor(const fs::path& catalogPath)
 std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(
     std::string_view json, const TokenExpander& expand, std::string_view sourceName)
 {
-    const simdjson::padded_string padded(json);
-    return IndexPadded(padded, expand, sourceName);
+    const ParseScratch::Lease scratch;
+    const simdjson::padded_string_view input = scratch->Input(json.size());
+    std::copy(json.begin(), json.end(), scratch->InputData());
+    return IndexPadded(scratch->parser, input, expand, sourceName);
 }
 
 std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& catalogPath, const TokenExpander& expand)
@@ -442,18 +473,6 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& ca
     if (!fs::is_regular_file(catalogPath, ec)) {
         throw CatalogError("Content catalog \"" + name + "\" cannot be read: no such file");
     }
-    std::ifstream in(catalogPath, std::ios::binary | std::ios::ate);
-    if (!in) {
-        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
-    }
-    const auto size = static_cast<std::size_t>(in.tellg());
-    std::string buffer(size + simdjson::SIMDJSON_PADDING, '\0');
-    in.seekg(0);
-    if (!in.read(buffer.data(), static_cast<std::streamsize>(size))) {
-        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
-    }
-    const std::string_view bytes(buffer.data(), size);
-
     const fs::path hashPath = HashPathFor(catalogPath);
     std::string expected;
     try {
@@ -462,14 +481,44 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& ca
         throw CatalogError(
             "Content catalog \"" + name + "\" has no readable hash file \"" + hashPath.generic_string() + "\"");
     }
-    const std::string actual = ContentHash::Hash128Hex(bytes);
     std::transform(expected.begin(), expected.end(), expected.begin(),
         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+
+    // Straight into the parser's padded input: no second copy.
+    std::ifstream in(catalogPath, std::ios::binary | std::ios::ate);
+    if (!in) {
+        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
+    }
+    const auto size = static_cast<std::size_t>(in.tellg());
+    const ParseScratch::Lease scratch;
+    const simdjson::padded_string_view input = scratch->Input(size);
+    in.seekg(0);
+    if (!in.read(scratch->InputData(), static_cast<std::streamsize>(size))) {
+        throw CatalogError("Content catalog \"" + name + "\" cannot be read");
+    }
+    const std::string_view bytes(input.data(), size);
+
+    // The digest (a few ms for a large catalog) runs beside the parse; both only read the
+    // buffer. Where no thread can be started it runs deferred, after the parse. The hash is
+    // judged first, so a file that is not the one its ".hash" names is reported as such even
+    // when it does not parse either.
+    auto digest = std::async(std::launch::async | std::launch::deferred, [bytes] { return ContentHash::Hash128Hex(bytes); });
+    std::shared_ptr<ResourceLocationMap> map;
+    std::exception_ptr indexError;
+    try {
+        map = IndexPadded(scratch->parser, input, expand, name);
+    } catch (...) {
+        indexError = std::current_exception();
+    }
+    const std::string actual = digest.get();
     if (expected != actual) {
         throw CatalogError("Content catalog \"" + name + "\" does not match its hash file (expected " + expected
             + ", the catalog hashes to " + actual + ")");
     }
-    return IndexPadded(simdjson::padded_string_view(buffer.data(), size, buffer.size()), expand, name);
+    if (indexError) {
+        std::rethrow_exception(indexError);
+    }
+    return map;
 }
 
 } // namespace engine::content

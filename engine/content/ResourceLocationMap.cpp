@@ -110,7 +110,7 @@ void ResourceLocationMap::Add(std::string_view key, const LocationList& location
     }
 }
 
-void ResourceLocationMap::AddBulk(std::shared_ptr<const void> owner, const std::vector<BulkEntry>& entries)
+void ResourceLocationMap::AddBulk(std::shared_ptr<const void> owner, std::vector<BulkEntry> entries)
 {
     if (!bulkKeys_.empty() || !slots_.empty()) {
         // Into a map that holds keys already: one by one, so keys merge with theirs.
@@ -126,14 +126,13 @@ void ResourceLocationMap::AddBulk(std::shared_ptr<const void> owner, const std::
         throw std::length_error("too many locations for one locator");
     }
     bulkOwner_ = std::move(owner);
+    bulkEntries_ = std::move(entries);
     // At most half full, so probe runs stay short.
-    bulkTable_.assign(std::bit_ceil(std::max<std::size_t>(entries.size() * 2, 2)), 0);
-    bulkEntries_.reserve(entries.size());
-    bulkKeys_.reserve(entries.size());
-    keys_.reserve(keys_.size() + entries.size());
-    for (const auto& [key, location] : entries) {
-        const auto entry = static_cast<std::uint32_t>(bulkEntries_.size());
-        bulkEntries_.push_back(location);
+    bulkTable_.assign(std::bit_ceil(bulkEntries_.size() * 2), 0);
+    bulkKeys_.reserve(bulkEntries_.size());
+    keys_.reserve(keys_.size() + bulkEntries_.size());
+    for (std::uint32_t entry = 0; entry < bulkEntries_.size(); ++entry) {
+        const std::string_view key = bulkEntries_[entry].key;
         const std::size_t hash = std::hash<std::string_view> {}(key);
         std::uint32_t& slot = bulkTable_[BulkProbe(key, hash)];
         if (slot == 0) {

@@ -41,7 +41,7 @@ public:
     // Files many (key, location) pairs at once, in their order. `owner` holds the locations and
     // the texts of the keys, which are borrowed; it is kept as long as the map and shared by
     // every pointer to those locations the map hands out.
-    void AddBulk(std::shared_ptr<const void> owner, const std::vector<BulkEntry>& entries);
+    void AddBulk(std::shared_ptr<const void> owner, std::vector<BulkEntry> entries);
     // Storage that borrowed keys and locations live in; held as long as the map.
     void KeepAlive(std::shared_ptr<const void> storage) { keepAlive_.push_back(std::move(storage)); }
 
@@ -70,7 +70,7 @@ private:
     // Position in bulkTable_ that holds `key`, or the free one where it would go.
     std::size_t BulkProbe(std::string_view key, std::size_t hash) const;
     const BulkKey* FindBulk(std::string_view key) const;
-    ResourceLocationPtr BulkLocation(std::uint32_t entry) const { return {bulkOwner_, bulkEntries_[entry]}; }
+    ResourceLocationPtr BulkLocation(std::uint32_t entry) const { return {bulkOwner_, bulkEntries_[entry].location}; }
     Slot* FindSlot(std::string_view key);
     Slot& SlotFor(std::string_view key);
     template<class Visit> void VisitKey(std::string_view key, Visit&& visit) const;
@@ -78,7 +78,7 @@ private:
     std::string locatorId_;
     std::unordered_map<std::string_view, Slot> slots_;
     std::shared_ptr<const void> bulkOwner_;
-    std::vector<const ResourceLocation*> bulkEntries_; // AddBulk order, for ForEachLocation
+    std::vector<BulkEntry> bulkEntries_; // AddBulk order, for ForEachLocation
     std::vector<BulkKey> bulkKeys_; // first-added order
     std::vector<std::uint32_t> bulkTable_; // size a power of two; bulkKeys_ index + 1, 0 = free
     std::vector<std::vector<std::uint32_t>> bulkMore_;
