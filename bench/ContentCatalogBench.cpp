@@ -1,6 +1,11 @@
 // Loading and indexing a 100,000-location catalog against a bare simdjson parse of the same
 // file, measured in the same run. The ratio is what matters (the goal is at most 2x): the
-// bare parse is the floor any JSON catalog reader pays.
+// bare parse is the floor any JSON catalog reader pays. Two baselines: a DOM parse with a
+// fresh parser (what a one-shot reader pays, page faults of its buffers included) and with a
+// warm, reused parser (the JSON work alone). The catalog reader keeps one parser and input
+// buffer per thread, so repeated loads compare with the warm baseline and the first load on a
+// thread (the cold load) with the fresh one. LoadFile hashes the file on a second thread
+// while it parses: its CPU column is the process's CPU time, both threads together.
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
@@ -8,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/ContentPaths.h"
@@ -133,10 +139,25 @@ void BM_LoadCatalogFile(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File().bytes));
 }
 
+// The first load on a thread: the reader's parser and input buffer are new, as at start-up.
+void BM_LoadCatalogFileCold(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::shared_ptr<engine::content::ResourceLocationMap> map;
+        std::thread([&map] { map = ContentCatalog::LoadFile(File().path, Expand); }).join();
+        benchmark::DoNotOptimize(map);
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File().bytes));
+}
+
 BENCHMARK(BM_BareSimdjsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSimdjsonParseWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexCatalog)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadCatalogFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCatalogFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LoadCatalogFileCold)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // Prints the ratios after the table, from the same run's figures.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -145,16 +166,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
-            const double ms = run.GetAdjustedRealTime();
+            const Figure figure {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             const std::string name = run.benchmark_name();
             if (name.find("BareSimdjsonParseWarm") != std::string::npos) {
-                warm_ = ms;
+                warm_ = figure;
             } else if (name.find("BareSimdjsonParse") != std::string::npos) {
-                bare_ = ms;
+                fresh_ = figure;
             } else if (name.find("IndexCatalog") != std::string::npos) {
-                index_ = ms;
+                index_ = figure;
+            } else if (name.find("LoadCatalogFileCold") != std::string::npos) {
+                cold_ = figure;
             } else if (name.find("LoadCatalogFile") != std::string::npos) {
-                load_ = ms;
+                load_ = figure;
             }
         }
     }
@@ -162,18 +185,25 @@ public:
     {
         ConsoleReporter::Finalize();
         const double mb = static_cast<double>(File().bytes) / 1e6;
-        std::printf("\ncatalog: %d locations, %.2f MB\n", kLocations, mb);
-        std::printf("bare simdjson parse:        %8.2f ms  %8.1f MB/s\n", bare_, mb / (bare_ / 1e3));
-        std::printf("bare parse, warm parser:    %8.2f ms  %8.1f MB/s\n", warm_, mb / (warm_ / 1e3));
-        std::printf(
-            "parse + index:              %8.2f ms  %8.1f MB/s  ratio %.2fx (goal <= 2x), %.2fx of the warm parse\n",
-            index_, mb / (index_ / 1e3), index_ / bare_, index_ / warm_);
-        std::printf("read + hash check + index:  %8.2f ms  %8.1f MB/s  ratio %.2fx\n", load_, mb / (load_ / 1e3),
-            load_ / bare_);
+        std::printf("\ncatalog: %d locations, %.2f MB; wall-clock ms, ratios to the bare parses (goal <= 2x)\n",
+            kLocations, mb);
+        const auto line = [&](const char* what, const Figure& f) {
+            std::printf("%-44s %7.2f ms %7.1f MB/s  %5.2fx fresh  %5.2fx warm  (cpu %.2f ms)\n", what, f.ms,
+                mb / (f.ms / 1e3), f.ms / fresh_.ms, f.ms / warm_.ms, f.cpu);
+        };
+        line("bare simdjson DOM parse, fresh parser:", fresh_);
+        line("bare simdjson DOM parse, warm parser:", warm_);
+        line("parse + index (Index, text in memory):", index_);
+        line("read + hash check + index (LoadFile):", load_);
+        line("LoadFile, first on its thread (cold):", cold_);
     }
 
 private:
-    double bare_ = 0, warm_ = 0, index_ = 0, load_ = 0;
+    struct Figure {
+        double ms = 0;
+        double cpu = 0;
+    };
+    Figure fresh_, warm_, index_, load_, cold_;
 };
 
 } // namespace

@@ -10,8 +10,9 @@ ResourceLocation::ResourceLocation(std::string_view primaryKey, std::string_view
     : type_(type)
 {
     const std::size_t total = primaryKey.size() + internalId.size() + providerId.size();
-    owned_ = std::make_unique<char[]>(total == 0 ? 1 : total);
-    char* p = owned_.get();
+    const auto owned = std::make_shared<char[]>(total == 0 ? 1 : total);
+    textOwner_ = owned;
+    char* p = owned.get();
     const auto place = [&p](std::string_view text) {
         if (!text.empty()) {
             std::memcpy(p, text.data(), text.size());

@@ -70,8 +70,7 @@ public:
     void SetData(std::shared_ptr<const LocationData> data) { data_ = std::move(data); }
 
 private:
-    std::unique_ptr<char[]> owned_;
-    std::shared_ptr<const void> textOwner_;
+    std::shared_ptr<const void> textOwner_; // a catalog's text storage, or this location's own copy
     std::string_view primaryKey_;
     std::string_view internalId_;
     std::string_view providerId_;

@@ -1,6 +1,7 @@
 #include "engine/content/ResourceLocationMap.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <stdexcept>
 
@@ -16,13 +17,10 @@ ResourceLocationMap::ResourceLocationMap(std::string locatorId, std::size_t expe
 std::size_t ResourceLocationMap::BulkProbe(std::string_view key, std::size_t hash) const
 {
     const std::size_t mask = bulkTable_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint32_t slot = bulkTable_[at];
-        if (slot == 0) {
-            return at;
-        }
-        const BulkKey& candidate = bulkKeys_[slot - 1];
-        if (candidate.hash == hash && candidate.key == key) {
+        const BulkSlot slot = bulkTable_[at];
+        if (slot.key == 0 || (slot.tag == tag && keys_[slot.key - 1] == key)) {
             return at;
         }
     }
@@ -33,8 +31,8 @@ const ResourceLocationMap::BulkKey* ResourceLocationMap::FindBulk(std::string_vi
     if (bulkTable_.empty()) {
         return nullptr;
     }
-    const std::uint32_t slot = bulkTable_[BulkProbe(key, std::hash<std::string_view> {}(key))];
-    return slot == 0 ? nullptr : &bulkKeys_[slot - 1];
+    const BulkSlot slot = bulkTable_[BulkProbe(key, std::hash<std::string_view> {}(key))];
+    return slot.key == 0 ? nullptr : &bulkKeys_[slot.key - 1];
 }
 
 ResourceLocationMap::Slot* ResourceLocationMap::FindSlot(std::string_view key)
@@ -127,21 +125,39 @@ void ResourceLocationMap::AddBulk(std::shared_ptr<const void> owner, std::vector
     }
     bulkOwner_ = std::move(owner);
     bulkEntries_ = std::move(entries);
-    // At most half full, so probe runs stay short.
-    bulkTable_.assign(std::bit_ceil(bulkEntries_.size() * 2), 0);
+    // At most half full, so probe runs stay short. The map is empty, so the bulk keys are the
+    // first ones of keys_, at the indices of bulkKeys_.
+    bulkTable_.assign(std::bit_ceil(bulkEntries_.size() * 2), BulkSlot {});
     bulkKeys_.reserve(bulkEntries_.size());
-    keys_.reserve(keys_.size() + bulkEntries_.size());
-    for (std::uint32_t entry = 0; entry < bulkEntries_.size(); ++entry) {
+    keys_.reserve(bulkEntries_.size());
+    // A table of 100,000 keys is far larger than the cache and every key lands in a random
+    // slot: the hash of the key kAhead entries on is taken early and its slot prefetched, so
+    // the inserts do not wait for memory one after the other.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t count = bulkEntries_.size();
+    const std::size_t mask = bulkTable_.size() - 1;
+    std::array<std::size_t, kAhead> hashes {};
+    const auto hashAhead = [&](std::size_t entry) {
+        hashes[entry % kAhead] = std::hash<std::string_view> {}(bulkEntries_[entry].key);
+        __builtin_prefetch(&bulkTable_[hashes[entry % kAhead] & mask]);
+    };
+    for (std::size_t entry = 0; entry < std::min(kAhead, count); ++entry) {
+        hashAhead(entry);
+    }
+    for (std::uint32_t entry = 0; entry < count; ++entry) {
         const std::string_view key = bulkEntries_[entry].key;
-        const std::size_t hash = std::hash<std::string_view> {}(key);
-        std::uint32_t& slot = bulkTable_[BulkProbe(key, hash)];
-        if (slot == 0) {
-            bulkKeys_.push_back({hash, key, entry, 0});
-            slot = static_cast<std::uint32_t>(bulkKeys_.size());
+        const std::size_t hash = hashes[entry % kAhead];
+        if (entry + kAhead < count) {
+            hashAhead(entry + kAhead);
+        }
+        BulkSlot& slot = bulkTable_[BulkProbe(key, hash)];
+        if (slot.key == 0) {
+            bulkKeys_.push_back({entry, 0});
             keys_.push_back(key);
+            slot = {static_cast<std::uint32_t>(bulkKeys_.size()), static_cast<std::uint32_t>(hash >> 32)};
             continue;
         }
-        BulkKey& existing = bulkKeys_[slot - 1];
+        BulkKey& existing = bulkKeys_[slot.key - 1];
         if (existing.more == 0) {
             bulkMore_.emplace_back();
             existing.more = static_cast<std::uint32_t>(bulkMore_.size());

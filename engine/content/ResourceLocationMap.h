@@ -59,13 +59,17 @@ private:
         ResourceLocationPtr first;
         LocationList more;
     };
-    // A key of the bulk part: its locations are entries of bulkEntries_, the first inline, any
-    // further ones (labels) in bulkMore_[more - 1].
+    // A key of the bulk part (its text is keys_ at the same index): its locations are entries of
+    // bulkEntries_, the first inline, any further ones (labels) in bulkMore_[more - 1].
     struct BulkKey {
-        std::size_t hash;
-        std::string_view key;
         std::uint32_t first;
         std::uint32_t more; // 0 = no further locations
+    };
+    // One slot of the open-addressing table: a bulkKeys_ index + 1 (0 = free) and the high half
+    // of the key's hash, which settles nearly every probe without touching the key itself.
+    struct BulkSlot {
+        std::uint32_t key = 0;
+        std::uint32_t tag = 0;
     };
     // Position in bulkTable_ that holds `key`, or the free one where it would go.
     std::size_t BulkProbe(std::string_view key, std::size_t hash) const;
@@ -79,8 +83,8 @@ private:
     std::unordered_map<std::string_view, Slot> slots_;
     std::shared_ptr<const void> bulkOwner_;
     std::vector<BulkEntry> bulkEntries_; // AddBulk order, for ForEachLocation
-    std::vector<BulkKey> bulkKeys_; // first-added order
-    std::vector<std::uint32_t> bulkTable_; // size a power of two; bulkKeys_ index + 1, 0 = free
+    std::vector<BulkKey> bulkKeys_; // first-added order, the first entries of keys_
+    std::vector<BulkSlot> bulkTable_; // size a power of two, at most half full
     std::vector<std::vector<std::uint32_t>> bulkMore_;
     std::vector<std::pair<std::string_view, ResourceLocationPtr>> added_; // Add order, for ForEachLocation
     std::vector<std::string_view> keys_;
