@@ -1,9 +1,11 @@
 #pragma once
 // Our catalog format: one JSON document listing the bundles of a build and the assets they
 // hold, with a ".hash" file beside it (ContentHash of the catalog bytes). Written by the
-// content build with nlohmann ordered_json; read with simdjson straight into a
-// ResourceLocationMap, because a catalog of a large game has 100,000 entries and is read at
-// every start.
+// content build with nlohmann ordered_json; read in one pass with simdjson's ondemand API
+// straight into a ResourceLocationMap, because a catalog of a large game has 100,000 entries
+// and is read at every start (bench_content_catalog measures it against a bare simdjson parse).
+// Each thread that reads catalogs keeps its parser and input buffer (a few bytes per catalog
+// byte; dropped when above 32 MiB) so later reads skip their allocation and page faults.
 //
 //   {"format":"gc-content-catalog","version":1,"locatorId":..,"buildTarget":..,
 //    "providers":[provider ids], "types":[type names],
@@ -66,7 +68,9 @@ public:
     // Parses and indexes catalog text; throws CatalogError naming `sourceName` and what is wrong.
     static std::shared_ptr<ResourceLocationMap> Index(
         std::string_view json, const TokenExpander& expand, std::string_view sourceName);
-    // Reads the catalog and its ".hash", refuses a missing or mismatching hash, then indexes.
+    // Reads the catalog and its ".hash", refuses a missing or mismatching hash, then indexes. The
+    // hash is computed on a second thread while the catalog is parsed; nothing is returned, and
+    // no parse error is reported, before it has matched.
     static std::shared_ptr<ResourceLocationMap> LoadFile(
         const std::filesystem::path& catalogPath, const TokenExpander& expand);
 };

@@ -143,7 +143,10 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
         {"bundle out of range", replaced("\"bundles\":[0,1]", "\"bundles\":[0,5]"), "",
             "bundle index 5 is out of range"},
         {"bad bundle hash", replaced(std::string(32, 'a'), "xyz"), "", "hex hash"},
+        {"content after the catalog", good + " {}", "", "does not parse"},
         {"wrong hash", good, std::string(32, '0'), "does not match its hash file"},
+        {"wrong hash on a broken file", good.substr(0, good.size() / 2), std::string(32, '0'),
+            "does not match its hash file"},
         {"no hash file", good, "-", "no readable hash file"},
     };
     for (const auto& c : cases) {
@@ -162,6 +165,95 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
             EXPECT_NE(std::string(error.what()).find("catalog.json"), std::string::npos) << error.what();
         }
     }
+}
+
+// A catalog larger than one block of locations, with labels shared by many assets.
+ContentCatalog LargeCatalog(int assets)
+{
+    ContentCatalog catalog;
+    catalog.locatorId = "large";
+    for (int b = 0; b < 3; ++b) {
+        catalog.bundles.push_back({"b" + std::to_string(b) + ".bundle", "{RuntimePath}/b" + std::to_string(b),
+            "engine.content.AssetBundleProvider", "", std::string(32, 'c'), 0u, 10});
+    }
+    for (int i = 0; i < assets; ++i) {
+        CatalogAssetEntry asset {{"Assets/item_" + std::to_string(i) + ".prefab"}, "",
+            "engine.content.BundledAssetProvider", "engine.GameObject", {static_cast<std::uint32_t>(i % 3)}};
+        if (i % 100 == 0) {
+            asset.keys.push_back("label_" + std::to_string(i % 300));
+        }
+        catalog.assets.push_back(std::move(asset));
+    }
+    return catalog;
+}
+
+TEST(ContentCatalogTest, LargeCatalogFindsEveryKeyWithItsBundleAndLabelsInOrder)
+{
+    constexpr int kAssets = 10000;
+    const auto map = ContentCatalog::Index(LargeCatalog(kAssets).Serialize(), Expand, "large");
+    for (int i = 0; i < kAssets; ++i) {
+        const std::string address = "Assets/item_" + std::to_string(i) + ".prefab";
+        LocationList found;
+        ASSERT_TRUE(map->Locate(address, ResourceType::GameObject(), found)) << address;
+        ASSERT_EQ(found.size(), 1u) << address;
+        EXPECT_EQ(found[0]->PrimaryKey(), address);
+        ASSERT_EQ(found[0]->Dependencies().size(), 1u) << address;
+        EXPECT_EQ(found[0]->Dependencies()[0]->PrimaryKey(), "b" + std::to_string(i % 3) + ".bundle");
+    }
+    LocationList labelled;
+    ASSERT_TRUE(map->Locate("label_100", ResourceType(), labelled));
+    ASSERT_EQ(labelled.size(), 33u); // items 100, 400, ... 9700
+    for (std::size_t k = 0; k < labelled.size(); ++k) {
+        EXPECT_EQ(labelled[k]->PrimaryKey(), "Assets/item_" + std::to_string(100 + 300 * k) + ".prefab");
+    }
+    EXPECT_EQ(map->KeyCount(), 3u + kAssets + 3u);
+    EXPECT_EQ(map->Keys()[3], "Assets/item_0.prefab");
+    EXPECT_EQ(map->Keys()[4], "label_0");
+    std::size_t visits = 0;
+    map->ForEachLocation([&](const ResourceLocationPtr&) { ++visits; });
+    EXPECT_EQ(visits, 3u + kAssets + kAssets / 100);
+    LocationList none;
+    EXPECT_FALSE(map->Locate("Assets/item_10000.prefab", ResourceType(), none));
+}
+
+// The reader reuses its parser and input buffer on a thread: what one load handed out must not
+// change with the next load, a failed one included.
+TEST(ContentCatalogTest, LocationsOfOneLoadOutliveTheNextLoads)
+{
+    TempDir dir;
+    SampleCatalog().WriteFile(dir / "catalog.json");
+    const auto first = ContentCatalog::LoadFile(dir / "catalog.json", Expand);
+    EXPECT_THROW(ContentCatalog::Index("{\"format\":\"gc-content-catalog\",\"assets\":[{\"keys\":[", Expand, "broken"),
+        CatalogError);
+    const auto second = ContentCatalog::Index(LargeCatalog(50).Serialize(), Expand, "large");
+
+    LocationList found;
+    ASSERT_TRUE(first->Locate("Assets/hero.prefab", ResourceType(), found));
+    EXPECT_EQ(found[0]->PrimaryKey(), "Assets/hero.prefab");
+    EXPECT_EQ(found[0]->InternalId(), "hero_in_bundle");
+    EXPECT_EQ(found[0]->ProviderId(), "engine.content.BundledAssetProvider");
+    EXPECT_EQ(found[0]->Dependencies()[0]->InternalId(), "/pkg/content/LinuxPlayer/ui.bundle");
+    EXPECT_EQ(found[0]->Dependencies()[0]->DataAs<AssetBundleRequestOptions>()->BundleName(), "ui");
+    EXPECT_TRUE(second->Contains("Assets/item_49.prefab"));
+    EXPECT_FALSE(first->Contains("Assets/item_49.prefab"));
+}
+
+// A token expander may itself read a catalog; the outer read must not lose its place.
+TEST(ContentCatalogTest, CatalogReadInsideTheTokenExpanderLeavesTheOuterReadIntact)
+{
+    const std::string inner = LargeCatalog(20).Serialize();
+    std::size_t innerKeys = 0;
+    const auto expandReading = [&](std::string_view id) {
+        innerKeys += ContentCatalog::Index(inner, Expand, "inner")->KeyCount();
+        return Expand(id);
+    };
+    const auto map = ContentCatalog::Index(SampleCatalog().Serialize(), expandReading, "sample");
+    EXPECT_EQ(innerKeys, 2u * (3u + 20u + 1u)) << "one inner read per bundle";
+    LocationList found;
+    ASSERT_TRUE(map->Locate("Assets/hero.prefab", ResourceType(), found));
+    ASSERT_EQ(found[0]->Dependencies().size(), 2u);
+    EXPECT_EQ(found[0]->Dependencies()[1]->InternalId(), "http://cdn.test/LinuxPlayer/art.bundle");
+    EXPECT_EQ(map->KeyCount(), 6u);
 }
 
 TEST(ContentCatalogTest, HashFileMayCarryUpperCaseAndTrailingNewline)
