@@ -81,7 +81,7 @@ public:
 
     // `size` bytes of input, padded as simdjson needs; the caller fills them. The buffer starts
     // on a cache line: reading a file into one that starts 16 bytes past it (where large
-    // allocations land) made the kernel's copy seven times slower on the machines we measured.
+    // allocations land) made the kernel's copy about seven times slower where we measured it.
     simdjson::padded_string_view Input(std::size_t size)
     {
         const std::size_t needed = size + simdjson::SIMDJSON_PADDING;
