@@ -29,6 +29,9 @@ std::shared_ptr<IResourceLocator> LoadCatalogFile(const std::string& path)
         throw CatalogError("Content catalog \"" + path + "\" is on the web; this build loads local catalogs only");
     }
     const fs::path file = ContentPaths::ConfineToContentRoots(path);
+    struct ReleaseAfterRead {
+        ~ReleaseAfterRead() { ContentCatalog::ReleaseReaderMemory(); }
+    } release;
     return ContentCatalog::LoadFile(file, Expand);
 }
 
@@ -217,8 +220,16 @@ protected:
             return;
         }
         engine::json::Json document = scene->Document();
-        Engine::Current().Scenes().LoadScene(
-            scene->SceneName(), [document](Scene& loaded) { SceneSerializer::Read(document, loaded); });
+        document["name"] = scene->SceneName();
+        // The document is built and checked before the load is requested, so a damaged scene
+        // fails this operation and leaves the current scene in place.
+        try {
+            SceneSerializer::Load(document);
+        } catch (const std::exception& error) {
+            CompleteWithError(
+                std::make_exception_ptr(ContentError("Cannot load scene " + load_.DebugName() + ": " + error.what())));
+            return;
+        }
         Complete(Ref<Object>(scene), true, nullptr);
     }
 };

@@ -39,8 +39,8 @@ struct CatalogStorage {
 // counting an array first (which is one more pass over the input).
 class LocationChunks {
 public:
-    ResourceLocation& Emplace(std::string_view primaryKey, std::string_view internalId, std::string_view providerId,
-        const ResourceType& type)
+    ResourceLocation& Emplace(
+        std::string_view primaryKey, std::string_view internalId, std::string_view providerId, const ResourceType& type)
     {
         if (chunks_.empty() || chunks_.back().size() == kChunkSize) {
             chunks_.emplace_back().reserve(kChunkSize);
@@ -110,6 +110,8 @@ public:
     private:
         std::unique_ptr<ParseScratch> scratch_;
     };
+
+    static void ReleaseKept() { Slot().reset(); }
 
 private:
     static constexpr std::size_t kKeptCapacity = std::size_t {32} << 20;
@@ -466,6 +468,8 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::Index(
     return IndexPadded(scratch->parser, input, expand, sourceName);
 }
 
+void ContentCatalog::ReleaseReaderMemory() { ParseScratch::ReleaseKept(); }
+
 std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& catalogPath, const TokenExpander& expand)
 {
     const std::string name = catalogPath.generic_string();
@@ -502,7 +506,8 @@ std::shared_ptr<ResourceLocationMap> ContentCatalog::LoadFile(const fs::path& ca
     // buffer. Where no thread can be started it runs deferred, after the parse. The hash is
     // judged first, so a file that is not the one its ".hash" names is reported as such even
     // when it does not parse either.
-    auto digest = std::async(std::launch::async | std::launch::deferred, [bytes] { return ContentHash::Hash128Hex(bytes); });
+    auto digest
+        = std::async(std::launch::async | std::launch::deferred, [bytes] { return ContentHash::Hash128Hex(bytes); });
     std::shared_ptr<ResourceLocationMap> map;
     std::exception_ptr indexError;
     try {

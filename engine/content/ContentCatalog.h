@@ -5,7 +5,8 @@
 // straight into a ResourceLocationMap, because a catalog of a large game has 100,000 entries
 // and is read at every start (bench_content_catalog measures it against a bare simdjson parse).
 // Each thread that reads catalogs keeps its parser and input buffer (a few bytes per catalog
-// byte; dropped when above 32 MiB) so later reads skip their allocation and page faults.
+// byte; dropped when above 32 MiB) so later reads skip their allocation and page faults. The
+// content system gives it back after each catalog it loads (ReleaseReaderMemory).
 //
 //   {"format":"gc-content-catalog","version":1,"locatorId":..,"buildTarget":..,
 //    "providers":[provider ids], "types":[type names],
@@ -73,6 +74,10 @@ public:
     // no parse error is reported, before it has matched.
     static std::shared_ptr<ResourceLocationMap> LoadFile(
         const std::filesystem::path& catalogPath, const TokenExpander& expand);
+    // Frees the parser and input buffer the calling thread keeps between reads. The content
+    // system calls it after each catalog it loads: a game reads its catalogs at start-up, and the
+    // kept memory (a few bytes per catalog byte) is not worth holding for the rest of the run.
+    static void ReleaseReaderMemory();
 };
 
 } // namespace engine::content

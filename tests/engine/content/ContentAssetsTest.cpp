@@ -84,6 +84,29 @@ TEST(ContentTypeNamesTest, WellKnownTypesAreSpelledAsTheEngineNamesThem)
     EXPECT_EQ(ResourceTypeOf<Preset>().Name(), "test_assets.Preset");
 }
 
+TEST_F(ContentAssetsTest, ADamagedSceneFailsItsLoadAndKeepsTheCurrentScene)
+{
+    const Json scene = {{"name", "Broken"},
+        {"objects", Json::array({{{"name", "x"}, {"components", Json::array({{{"type", "nope.Missing"}}})}}})}};
+    Build({{"groups",
+        Json::array({{{"name", "main"},
+            {"entries",
+                Json::array({{{"address", "Assets/broken.scene"}, {"source", Source("broken.json", scene)},
+                    {"kind", "scene"}}})}}})}});
+    auto init = Content::InitializeAsync();
+    init.WaitForCompletion();
+    ASSERT_EQ(init.Status(), AsyncOperationStatus::Succeeded) << ErrorOf(init);
+    Ref<GameObject> kept = GameObject::Create("kept");
+
+    auto sceneHandle = Content::LoadSceneAsync("Assets/broken.scene");
+    Tick(2);
+    EXPECT_EQ(sceneHandle.Status(), AsyncOperationStatus::Failed);
+    EXPECT_NE(ErrorOf(sceneHandle).find("nope.Missing"), std::string::npos) << ErrorOf(sceneHandle);
+    EXPECT_NE(engine_->Scenes().GetActiveScene().GetName(), "Broken");
+    EXPECT_TRUE(kept);
+    sceneHandle.Release();
+}
+
 TEST_F(ContentAssetsTest, ConfigsScenesAndReferencesComeOutOfBundles)
 {
     const Json preset = {{"type", "test_assets.Preset"},
