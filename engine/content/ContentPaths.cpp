@@ -6,6 +6,7 @@
 
 #include "engine/content/ContentError.h"
 #include "engine/core/Application.h"
+#include "engine/json/FileIo.h"
 
 namespace engine::content {
 
@@ -31,33 +32,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
         text.replace(pos, from.size(), to);
         pos += to.size();
     }
-}
-
-// Canonical form of a root without a trailing empty component, so that component-wise
-// prefix tests work for "/a/b" and "/a/b/" alike.
-fs::path NormalRoot(const fs::path& root)
-{
-    std::error_code ec;
-    fs::path canon = fs::weakly_canonical(root, ec);
-    if (ec) {
-        canon = root.lexically_normal();
-    }
-    if (canon.has_relative_path() && canon.filename().empty()) {
-        canon = canon.parent_path();
-    }
-    return canon;
-}
-
-bool IsInside(const fs::path& candidate, const fs::path& root)
-{
-    auto r = root.begin();
-    auto c = candidate.begin();
-    for (; r != root.end(); ++r, ++c) {
-        if (c == candidate.end() || *r != *c) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -110,8 +84,12 @@ fs::path ContentPaths::Confine(std::string_view path, const fs::path& base, cons
         if (root.empty()) {
             continue;
         }
-        const fs::path normalRoot = NormalRoot(root);
-        if (IsInside(resolved, normalRoot) && resolved != normalRoot) {
+        std::error_code rootError;
+        fs::path normalRoot = fs::weakly_canonical(root, rootError);
+        if (rootError) {
+            normalRoot = root.lexically_normal();
+        }
+        if (engine::json::IsPathInside(resolved, normalRoot) && !engine::json::IsPathInside(normalRoot, resolved)) {
             return resolved;
         }
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <random>
@@ -94,6 +95,17 @@ void SyncFolder(const std::filesystem::path& folder)
 FileError::FileError(const std::filesystem::path& path, std::string_view operation, std::error_code code)
     : std::runtime_error(ComposeMessage(path, operation, code)), _path(path), _code(code)
 {
+}
+
+bool IsPathInside(const std::filesystem::path& candidate, const std::filesystem::path& root)
+{
+    std::filesystem::path base = root;
+    if (base.has_relative_path() && base.filename().empty()) {
+        base = base.parent_path();
+    }
+    auto [baseEnd, candidateEnd] = std::mismatch(base.begin(), base.end(), candidate.begin(), candidate.end());
+    (void)candidateEnd;
+    return baseEnd == base.end();
 }
 
 std::string ReadFile(const std::filesystem::path& path)

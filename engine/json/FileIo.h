@@ -34,4 +34,9 @@ std::string ReadFile(const std::filesystem::path& path);
 // the temporary file is removed, the target is left as it was, and FileError is raised.
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether `candidate` is `root` or lies below it, compared component by component (so "/a/bc" is
+// not inside "/a/b"). Both are taken as they are: callers that confine paths resolve them first.
+// A trailing separator on `root` does not matter.
+bool IsPathInside(const std::filesystem::path& candidate, const std::filesystem::path& root);
+
 } // namespace engine::json

@@ -1,10 +1,9 @@
 #include "engine/sdk/PackagedFiles.h"
 
-#include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "engine/core/Application.h"
+#include "engine/json/FileIo.h"
 
 namespace engine::sdk {
 namespace fs = std::filesystem;
@@ -29,12 +28,6 @@ std::string Quoted(std::string_view text)
     out += text;
     out += '"';
     return out;
-}
-
-bool IsInside(const fs::path& root, const fs::path& candidate)
-{
-    auto [rootEnd, candidateEnd] = std::mismatch(root.begin(), root.end(), candidate.begin(), candidate.end());
-    return rootEnd == root.end();
 }
 
 } // namespace
@@ -90,7 +83,7 @@ fs::path PackagedFiles::Resolve(std::string_view relativePath)
         throw PackagedFileNotFoundError(
             "Packaged files: " + Quoted(relativePath) + " not found in the package " + Quoted(state.root.string()));
     }
-    if (!IsInside(state.root, resolved)) {
+    if (!engine::json::IsPathInside(resolved, state.root)) {
         throw PackagedPathOutsideError(
             "Packaged files: " + Quoted(relativePath) + " resolves to a place outside the package");
     }
@@ -104,18 +97,11 @@ fs::path PackagedFiles::Resolve(std::string_view relativePath)
 std::string PackagedFiles::ReadFile(std::string_view relativePath)
 {
     const fs::path path = Resolve(relativePath);
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) {
-        throw PackagedFileError("Packaged files: " + Quoted(relativePath) + " could not be opened");
-    }
-    std::string content(static_cast<std::size_t>(size), '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+    try {
+        return engine::json::ReadFile(path);
+    } catch (const engine::json::FileError&) {
         throw PackagedFileError("Packaged files: " + Quoted(relativePath) + " could not be read in full");
     }
-    return content;
 }
 
 } // namespace engine::sdk

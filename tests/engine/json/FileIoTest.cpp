@@ -106,3 +106,24 @@ TEST_F(FileIoTest, ReadErrorsNameTheFile)
 
 } // namespace
 } // namespace engine::json
+
+TEST(IsPathInsideTest, ComparesWholeComponents)
+{
+    struct Row {
+        const char* candidate;
+        const char* root;
+        bool inside;
+    };
+    const Row rows[] = {
+        {"/a/b/c.txt", "/a/b", true},
+        {"/a/b/c.txt", "/a/b/", true},
+        {"/a/b", "/a/b", true},
+        {"/a/bc/d.txt", "/a/b", false},
+        {"/a", "/a/b", false},
+        {"/x/b/c.txt", "/a/b", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.candidate) + " in " + row.root);
+        EXPECT_EQ(engine::json::IsPathInside(row.candidate, row.root), row.inside);
+    }
+}
