@@ -1,0 +1,262 @@
+#pragma once
+// One node of a region quadtree: the objects filed at this level and, once subdivided, four
+// children (0: greater x and y, 1: smaller x greater y, 2: smaller x and y, 3: greater x smaller y).
+// A leaf subdivides when it holds more than its capacity, while it is above the minimum size and
+// below the maximum depth; an inner node keeps the objects that fit none of its children. Object
+// lists come from a pool shared by every tree of one element type, so subdivisions, merges and
+// clears allocate no lists once the pool is warm. Objects are held by address and never owned:
+// whoever destroys one removes it first.
+//
+// Edges: "contains" is half-open (the lower and left edges belong to a node, the upper and right
+// edges do not); "overlaps" is strict (touching rectangles do not overlap).
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "ScriptsGameCore/Quadtree/IQuadtreeNode.h"
+#include "ScriptsGameCore/Quadtree/IQuadtreeObject.h"
+#include "ScriptsGameCore/Quadtree/QuadtreeText.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/debug/Gizmos.h"
+
+namespace GameCore {
+
+// Both corners of `r` inside the half-open box of `node`.
+inline bool QuadtreeContains(const engine::Rect& node, const engine::Rect& r)
+{
+    auto inside = [&](float x, float y) { return x >= node.x && x < node.XMax() && y >= node.y && y < node.YMax(); };
+    return inside(r.x, r.y) && inside(r.XMax(), r.YMax());
+}
+
+template<class T> class QuadtreeNode final : public IQuadtreeNode {
+    static_assert(std::is_base_of_v<IQuadtreeObject, T>, "a quadtree files IQuadtreeObject implementations");
+
+public:
+    using List = std::vector<T*>;
+
+    QuadtreeNode(engine::Rect bounds, int capacity, int maxDepth, float minSize, int currentDepth,
+        QuadtreeNode* parent)
+        : _capacity(capacity)
+        , _maxDepth(maxDepth)
+        , _minSize(minSize)
+        , _currentDepth(currentDepth)
+        , _parent(parent)
+        , _objects(GetPooledList())
+        , bounds_(bounds)
+    {
+    }
+    ~QuadtreeNode() { ReturnPooledList(std::move(_objects)); }
+    QuadtreeNode(const QuadtreeNode&) = delete;
+    QuadtreeNode& operator=(const QuadtreeNode&) = delete;
+
+    engine::Rect bounds() const override { return bounds_; }
+    bool isLeaf() const override { return !_children[0]; }
+    int objectCount() const { return static_cast<int>(_objects->size()); }
+    int currentDepth() const { return _currentDepth; }
+    QuadtreeNode* parent() const { return _parent; }
+    // Child 0-3 of an inner node; none for a leaf.
+    QuadtreeNode* child(int index) const { return _children[static_cast<std::size_t>(index)].get(); }
+    const List& objects() const { return *_objects; }
+
+    void Insert(T* obj)
+    {
+        if (!isLeaf()) {
+            int i = GetChildIndexForBounds(obj->bounds());
+            if (i != -1) {
+                child(i)->Insert(obj);
+                return;
+            }
+        }
+        _objects->push_back(obj);
+        obj->SetCurrentNode(this);
+        if (isLeaf() && static_cast<int>(_objects->size()) > _capacity && _currentDepth < _maxDepth
+            && bounds_.width > _minSize && bounds_.height > _minSize)
+            Subdivide();
+    }
+
+    // Adds every object whose bounds strictly overlap `queryArea`; `results` needs insert(T*).
+    template<class Set> void Query(const engine::Rect& queryArea, Set& results) const
+    {
+        for (T* obj : *_objects)
+            if (obj->bounds().Overlaps(queryArea))
+                results.insert(obj);
+        if (isLeaf())
+            return;
+        for (const auto& c : _children)
+            if (c->bounds_.Overlaps(queryArea))
+                c->Query(queryArea, results);
+    }
+
+    // True when `obj` was in this node's own list.
+    bool Remove(T* obj, bool tryMerge)
+    {
+        auto it = std::find(_objects->begin(), _objects->end(), obj);
+        if (it == _objects->end())
+            return false;
+        _objects->erase(it);
+        obj->SetCurrentNode(nullptr);
+        if (tryMerge && isLeaf() && _parent != nullptr && _objects->empty())
+            _parent->TryMergeChildren();
+        return true;
+    }
+
+    void UpdateObjectPosition(T* obj);
+
+    int GetChildIndexForBounds(const engine::Rect& b) const
+    {
+        if (isLeaf())
+            return -1;
+        const float midX = bounds_.x + bounds_.width * 0.5f;
+        const float midY = bounds_.y + bounds_.height * 0.5f;
+        if (b.x >= midX && b.y >= midY && QuadtreeContains(child(0)->bounds_, b))
+            return 0;
+        if (b.XMax() <= midX && b.y >= midY && QuadtreeContains(child(1)->bounds_, b))
+            return 1;
+        if (b.XMax() <= midX && b.YMax() <= midY && QuadtreeContains(child(2)->bounds_, b))
+            return 2;
+        if (b.x >= midX && b.YMax() <= midY && QuadtreeContains(child(3)->bounds_, b))
+            return 3;
+        return -1;
+    }
+
+    // Empties this subtree to a leaf. The objects are not told: their currentNode still names the
+    // node that held them.
+    void Clear()
+    {
+        ReturnPooledList(std::move(_objects));
+        _objects = GetPooledList();
+        if (isLeaf())
+            return;
+        for (auto& c : _children) {
+            c->Clear();
+            c.reset();
+        }
+    }
+
+    // Depth first; the action must not change the tree.
+    void ForEachEntities(const std::function<void(T*)>& action) const
+    {
+        for (T* obj : *_objects)
+            action(obj);
+        if (isLeaf())
+            return;
+        for (const auto& c : _children)
+            c->ForEachEntities(action);
+    }
+
+    void DrawGizmos(engine::Color nodeColor) const
+    {
+        using engine::Vector3;
+        engine::Gizmos::SetColor(nodeColor);
+        engine::Gizmos::DrawWireCube(Vector3 {bounds_.x + bounds_.width * 0.5f, bounds_.y + bounds_.height * 0.5f, 0},
+            Vector3 {bounds_.width, bounds_.height, 0});
+        engine::Gizmos::SetColor(engine::Color::Lerp(nodeColor, engine::Color {1, 0.92156863f, 0.015686275f, 1}, 0.5f));
+        for (T* obj : *_objects) {
+            engine::Rect b = obj->bounds();
+            engine::Gizmos::DrawWireCube(
+                Vector3 {b.x + b.width * 0.5f, b.y + b.height * 0.5f, 0}, Vector3 {b.width * 0.9f, b.height * 0.9f, 0});
+        }
+        if (isLeaf())
+            return;
+        engine::Color childColor = engine::Color::Lerp(nodeColor, engine::Color {1, 0, 0, 1}, 0.4f);
+        for (const auto& c : _children)
+            c->DrawGizmos(childColor);
+    }
+
+private:
+    using PooledList = std::unique_ptr<List>;
+
+    void Subdivide()
+    {
+        const float hw = bounds_.width * 0.5f;
+        const float hh = bounds_.height * 0.5f;
+        const float x = bounds_.x, y = bounds_.y;
+        const engine::Rect quarters[4] = {{x + hw, y + hh, hw, hh}, {x, y + hh, hw, hh}, {x, y, hw, hh}, {x + hw, y, hw, hh}};
+        for (int i = 0; i < 4; ++i)
+            _children[static_cast<std::size_t>(i)]
+                = std::make_unique<QuadtreeNode>(quarters[i], _capacity, _maxDepth, _minSize, _currentDepth + 1, this);
+        PooledList old = std::move(_objects);
+        _objects = GetPooledList();
+        for (T* obj : *old) {
+            int i = GetChildIndexForBounds(obj->bounds());
+            if (i != -1) {
+                child(i)->Insert(obj);
+                continue;
+            }
+            _objects->push_back(obj);
+            obj->SetCurrentNode(this);
+        }
+        ReturnPooledList(std::move(old));
+    }
+
+    void TryMergeChildren()
+    {
+        if (isLeaf())
+            return;
+        for (const auto& c : _children)
+            if (!c->isLeaf() || !c->_objects->empty())
+                return;
+        for (auto& c : _children)
+            c.reset(); // each child returns its list to the pool
+    }
+
+    static std::vector<PooledList>& Pool()
+    {
+        static std::vector<PooledList> pool;
+        return pool;
+    }
+    static PooledList GetPooledList()
+    {
+        auto& pool = Pool();
+        if (pool.empty())
+            return std::make_unique<List>();
+        PooledList list = std::move(pool.back());
+        pool.pop_back();
+        list->clear();
+        return list;
+    }
+    static void ReturnPooledList(PooledList list)
+    {
+        if (!list)
+            return;
+        list->clear();
+        Pool().push_back(std::move(list));
+    }
+
+    int _capacity;
+    int _maxDepth;
+    float _minSize;
+    int _currentDepth;
+    QuadtreeNode* _parent;
+    std::array<std::unique_ptr<QuadtreeNode>, 4> _children;
+    PooledList _objects;
+    engine::Rect bounds_;
+};
+
+template<class T> void QuadtreeNode<T>::UpdateObjectPosition(T* obj)
+{
+    const engine::Rect b = obj->bounds();
+    if (QuadtreeContains(bounds_, b)) {
+        int i = GetChildIndexForBounds(b);
+        if (isLeaf() || i == -1)
+            return;
+        Remove(obj, false);
+        child(i)->Insert(obj);
+        return;
+    }
+    if (_parent != nullptr) {
+        Remove(obj, false);
+        _parent->Insert(obj);
+        return;
+    }
+    if (b.Overlaps(bounds_))
+        return;
+    engine::Log::Warning("Object " + QuadtreeObjectText(*obj) + " moved outside root bounds!");
+    Remove(obj, false);
+}
+
+} // namespace GameCore
