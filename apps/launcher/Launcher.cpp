@@ -103,12 +103,13 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
     loop.Run([&engine](float dt) { engine.Tick(dt); },
         [&] { return !outcome_ && !engine.IsQuitting() && !isInterrupted(); });
 
-    if (outcome_) {
-        return ExitCodeFor(outcome_);
-    }
-    if (!engine.IsQuitting() && isInterrupted()) {
-        // The quit hooks still run, so what the application saves on quit is saved.
+    // However the run ends, the application quits as it would on a device: the quit hooks run
+    // and the player preferences are saved.
+    const bool quitByApplication = engine.IsQuitting();
+    if (!quitByApplication) {
         engine.Quit();
+    }
+    if (!outcome_ && !quitByApplication && isInterrupted()) {
         env_.err << "launcher: interrupted\n" << std::flush;
         return LaunchExitCode::Interrupted;
     }

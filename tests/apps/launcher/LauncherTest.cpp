@@ -10,13 +10,16 @@
 #include "engine/core/Application.h"
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
+#include "engine/json/FileIo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::json::ReadFile;
 using launcher::FrameLoop;
 using launcher::Launcher;
 using launcher::LaunchExitCode;
@@ -133,6 +136,7 @@ TEST_F(LauncherTest, TheReportedOutcomeEndsTheRunWithItsCode)
         int lastFrame = 0;
         app.onSceneLoaded = [&](Launcher& self) {
             InFrame(3, [&self, &c] {
+                engine::PlayerPrefs::SetString("lastAnnouncement", c.name);
                 self.Finish(c.outcome);
                 self.Finish({false, "a second end is ignored", false});
             });
@@ -145,6 +149,8 @@ TEST_F(LauncherTest, TheReportedOutcomeEndsTheRunWithItsCode)
         EXPECT_EQ(out_.str().find("second end"), std::string::npos);
         ASSERT_TRUE(app.Outcome());
         EXPECT_EQ(app.Outcome()->success, c.outcome.success);
+        // The application quit on the way out, so what the flow set is saved.
+        EXPECT_NE(ReadFile(dir_ / "data" / "playerprefs.json").find(c.name), std::string::npos);
     }
 }
 
