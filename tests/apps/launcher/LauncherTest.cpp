@@ -194,12 +194,13 @@ TEST_F(LauncherTest, PromptsAreAnsweredInTheFrames)
     EXPECT_NE(out_.str().find("> Download (--yes)"), std::string::npos);
 }
 
-TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceAndServer)
+TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceDisplayAndServer)
 {
     auto options = Options();
     options.platform = engine::RuntimePlatform::Android;
     options.deviceModel = "Test Phone";
     options.serverUrl = "http://127.0.0.1:9/content";
+    options.displayModel = "tablet";
     Launcher app = Make(options);
     app.onSceneLoaded = [&](Launcher& self) {
         EXPECT_EQ(engine::Application::Platform(), engine::RuntimePlatform::Android);
@@ -208,6 +209,7 @@ TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceAndServer)
         EXPECT_EQ(fs::path(engine::Application::StreamingAssetsPath()), fs::canonical(package_));
         EXPECT_EQ(
             engine::DeploymentSettings::Get(launcher::LaunchOptions::kServerUrlSetting), "http://127.0.0.1:9/content");
+        EXPECT_EQ(engine::DeploymentSettings::Get(launcher::LaunchOptions::kDisplayModelSetting), "tablet");
         const auto roots = engine::Engine::Current().Scenes().GetActiveScene().GetRootGameObjects();
         ASSERT_EQ(roots.size(), 1u);
         EXPECT_EQ(roots[0]->GetName(), "PatchRoot");
