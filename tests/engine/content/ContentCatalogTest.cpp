@@ -156,7 +156,8 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
         {"negative provider", replaced("\"provider\":1", "\"provider\":-1"), "", "does not parse"},
         {"bundle index as text", replaced("\"bundles\":[0,1]", "\"bundles\":[0,\"1\"]"), "", "does not parse"},
         {"key with invalid UTF-8", replaced("Assets/ui.prefab", "Assets/\xff.prefab"), "", "does not parse"},
-        {"nested too deep", replaced("\"bundles\":[0,1]", "\"bundles\":[0," + std::string(2000, '[') + std::string(2000, ']') + "]"),
+        {"nested too deep",
+            replaced("\"bundles\":[0,1]", "\"bundles\":[0," + std::string(2000, '[') + std::string(2000, ']') + "]"),
             "", "does not parse"},
         {"empty", "", "", "does not parse"},
     };
@@ -184,7 +185,7 @@ TEST(ContentSettingsTest, HostileSettingsFailWithTheCatalogErrorNamingTheFile)
         R"({"m_buildTarget": "LinuxPlayer", "m_CatalogLocations": [], "x": 1e400})",
         R"({"m_buildTarget": 5})",
         R"({"m_CatalogLocations": [{"m_Keys": [1e30]}]})",
-        R"({"m_CatalogLocations": [{"m_Keys": ["AddressablesMainContentCatalog"], "m_InternalId": -1.5}]})",
+        R"({"m_CatalogLocations": [{"m_Keys": ["ContentCatalog"], "m_InternalId": -1.5}]})",
         "{\"m_buildTarget\": \"\xff\"}",
         "{\"m_CatalogLocations\": " + std::string(600, '[') + std::string(600, ']') + "}",
         R"({"m_CatalogLocations": [)",
