@@ -74,8 +74,10 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component)
         Log::Error("AddComponent: '" + GetName() + "' already has its Transform.");
         return nullptr;
     }
-    if (!component->type_)
-        component->type_ = ComponentRegistry::FindByType(typeid(*component));
+    if (!component->type_) {
+        const Component& made = *component;
+        component->type_ = ComponentRegistry::FindByType(typeid(made));
+    }
     component->gameObject_ = this;
     Component* raw = component.get();
     components_.push_back(std::move(component));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "engine/async/FireAndForget.h"
+#include "engine/async/Task.h"
 #include "engine/content/AssetBundle.h"
+#include "engine/content/AssetObjects.h"
 #include "engine/content/AssetReference.h"
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
@@ -304,6 +307,123 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
         }
+    }
+}
+
+} // namespace
+} // namespace engine::content
+
+namespace engine::content {
+namespace {
+
+TEST_F(ContentAssetsTest, MalformedConfigDocumentsFailWithTheContentErrorNamingTheAsset)
+{
+    BundleAssetInfo info;
+    info.key = "Assets/presets/main.asset";
+    info.kind = AssetKind::Config;
+    info.type = "test_assets.Preset";
+    const char* cases[] = {
+        "[1, 2]",
+        "\"text\"",
+        R"({"type": 5, "fields": {}})",
+        R"({"fields": [1]})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1e10}]}})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1.5}]}})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1e400}]}})",
+        "{\"fields\": {\"rows\": [{\"name\": \"\xff\"}]}}",
+        R"({"fields": {"rows": [)",
+        "",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        try {
+            MakeAssetObject(info, text);
+            ADD_FAILURE() << "no error";
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find("main"), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a content error: " << error.what();
+        }
+    }
+}
+
+TEST_F(ContentAssetsTest, HostileObjectAndSceneDocumentsFailWithTheContentErrorNamingTheAsset)
+{
+    struct Case {
+        AssetKind kind;
+        std::string text;
+    };
+    const std::string probe = R"({"name": "p", "components": [{"type": "test_assets.Probe", "fields": {"value": )";
+    const Case cases[] = {
+        {AssetKind::Template, probe + "1e10}}]}"},
+        {AssetKind::Template, probe + "-1.5}}]}"},
+        {AssetKind::Template, probe + "1e400}}]}"},
+        {AssetKind::Template, R"({"name": 5})"},
+        {AssetKind::Template, "{\"name\": \"\xff\"}"},
+        {AssetKind::Template, "{\"name\": \"p\", \"children\": " + std::string(600, '[') + std::string(600, ']') + "}"},
+        {AssetKind::Template, R"({"name": "p", "children": [)"},
+        {AssetKind::Template, ""},
+        {AssetKind::Scene, R"({"name": "Level", "objects": [{"name": "a", "x": 1e400}]})"},
+        {AssetKind::Scene, "{\"name\": \"\xff\"}"},
+        {AssetKind::Scene, "{\"objects\": " + std::string(600, '[') + std::string(600, ']') + "}"},
+        {AssetKind::Scene, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        BundleAssetInfo info;
+        info.key = c.kind == AssetKind::Scene ? "Assets/levels/level.scene" : "Assets/probe.prefab";
+        info.kind = c.kind;
+        info.type = c.kind == AssetKind::Scene ? "engine.content.SceneAsset" : "engine.GameObject";
+        try {
+            MakeAssetObject(info, c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find(info.key), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a content error: " << error.what();
+        }
+    }
+}
+
+// The first callback releases the last reference; the ones after it must still run, with a handle
+// that still reads the result, and the operation goes after the last of them.
+TEST_F(ContentAssetsTest, EveryCallbackRunsWhenAnEarlierOneReleasesTheLastReference)
+{
+    for (const bool addedAfterCompletion : {false, true}) {
+        SCOPED_TRACE(addedAfterCompletion ? "added to a done handle" : "waiting for the completion");
+        // An address per case: the memory assets of the first case stay registered.
+        const std::string address = addedAfterCompletion ? "Assets/late.txt" : "Assets/early.txt";
+        auto assets = MemoryAssets::Create();
+        assets->AddText(address, "held");
+        assets->Hold(address);
+        auto handle = Content::LoadAssetAsync<TextAsset>(address);
+        Tick();
+        if (addedAfterCompletion) {
+            assets->Finish(address);
+        }
+        std::vector<std::string> calls;
+        handle.Completed([&](AsyncOperationHandle<TextAsset> done) {
+            calls.push_back("first");
+            done.Release();
+        });
+        handle.Completed([&](AsyncOperationHandle<TextAsset> done) {
+            calls.push_back(done.IsValid() && done.Result() ? "second:" + done.Result()->Text() : "second:invalid");
+        });
+        bool awaited = false;
+        FireAndForget([](AsyncOperationHandle<TextAsset> h, bool* out) -> Task<void> {
+            co_await h;
+            *out = true;
+        }(handle, &awaited));
+        if (!addedAfterCompletion) {
+            assets->Finish(address);
+        }
+        Tick();
+        Tick();
+        EXPECT_EQ(calls, (std::vector<std::string> {"first", "second:held"}));
+        EXPECT_TRUE(awaited) << "a routine awaiting the handle resumes";
+        EXPECT_FALSE(handle.IsValid()) << "released once every callback ran";
+        EXPECT_EQ(assets->ReleaseCount(address), 1);
+        EXPECT_EQ(Content::GetResourceManager().ActiveLoadCount(), 0u);
     }
 }
 
