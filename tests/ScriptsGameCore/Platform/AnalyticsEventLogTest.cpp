@@ -21,8 +21,8 @@ constexpr std::int64_t kRegistTime = 1734500000;
 
 Json Record(const std::string& s3, std::int64_t ts, int seq = 1, const std::string& name = "level_start")
 {
-    return Json {{"event_id", engine::Uuid::NewHex()}, {"s3_event_id", s3}, {"event_name", name},
-        {"client_ts_ms", ts}, {"seq", seq}, {"params", "{}"}};
+    return Json {{"event_id", engine::Uuid::NewHex()}, {"s3_event_id", s3}, {"event_name", name}, {"client_ts_ms", ts},
+        {"seq", seq}, {"params", "{}"}};
 }
 
 Json Log(const std::string& version, const std::vector<Json>& events)
@@ -82,7 +82,9 @@ TEST_F(EventLogTest, TheFirstFileHoldsTheUserAndNoEvents)
     StartUser();
     ASSERT_TRUE(fs::exists(EventLogFile()));
     const std::string text = engine::json::ReadFile(EventLogFile());
-    EXPECT_EQ(text.rfind("{\n    \"user_id\": \"U42\",\n    \"test_account\": \"false\",\n    \"regist_time\": 1734500000,", 0),
+    EXPECT_EQ(
+        text.rfind(
+            "{\n    \"user_id\": \"U42\",\n    \"test_account\": \"false\",\n    \"regist_time\": 1734500000,", 0),
         0u)
         << "indented, fields in their declared order";
     const Json file = Json::parse(text);
@@ -98,7 +100,8 @@ TEST_F(EventLogTest, HeldRecordsCarryTheirIdsAndPositions)
     AnalyticsManager& manager = StartUser();
     manager.LogEvent("level_start", {{"level", 3}, {"mode", "hard"}});
     manager.LogEvent("level_end");
-    EXPECT_TRUE(log.Contains(LogType::Log, R"(Stored custom event: level_start, Parameters: {"level":3,"mode":"hard"})"));
+    EXPECT_TRUE(
+        log.Contains(LogType::Log, R"(Stored custom event: level_start, Parameters: {"level":3,"mode":"hard"})"));
     ASSERT_EQ(RunMerge(true), nullptr);
     const Json file = ReadEventLog();
     ASSERT_EQ(file["events"].size(), 2u);
@@ -118,15 +121,15 @@ TEST_F(EventLogTest, AFullHoldMergesSortsRenumbersAndMakesABatch)
     AnalyticsManager& manager = StartUser();
     std::vector<Json> events = OldLog("1.3.0", 25)["events"];
     events.push_back(Record("U42_9999999999", 9999999999, 26, "future")); // after every new event
-    std::swap(events[3], events[20]);                                     // the file is not in order
+    std::swap(events[3], events[20]); // the file is not in order
     WriteEventLog(Log("1.3.0", events));
     EXPECT_EQ(manager.GetStoredCustomEventData(), "") << "no batch yet";
 
     LogEvents(manager, 9);
     EXPECT_EQ(CountStartingWith("Max write count reached"), 0);
     LogEvents(manager, 1, "last_");
-    EXPECT_TRUE(log.Contains(LogType::Warning,
-        "Max write count exceeds or equals upload event count, resetting to upload event count."));
+    EXPECT_TRUE(log.Contains(
+        LogType::Warning, "Max write count exceeds or equals upload event count, resetting to upload event count."));
     EXPECT_TRUE(log.Contains(LogType::Log, "Max write count reached, writing to file."));
 
     const Json file = ReadEventLog();
@@ -317,8 +320,8 @@ TEST_F(EventLogTest, DeletingFromADamagedFileLogsAndSetsItAside)
     AnalyticsManager& manager = StartUser();
     WriteText(EventLogFile(), "{ torn");
     manager.DeleteCustomEventData(3);
-    EXPECT_EQ(CountStartingWith("DeleteEventData: error while updating event log file. Path: "
-                  + EventLogFile().string() + " Exception: "),
+    EXPECT_EQ(CountStartingWith("DeleteEventData: error while updating event log file. Path: " + EventLogFile().string()
+                  + " Exception: "),
         1);
     EXPECT_FALSE(fs::exists(EventLogFile()));
 
@@ -358,7 +361,8 @@ TEST_F(EventLogTest, AShortUserIdThatIsNoPlainNameTouchesNoFile)
         manager.DeleteCustomEventData(1);
         EXPECT_EQ(RunMerge(false), nullptr);
         EXPECT_TRUE(log.Contains(LogType::Warning,
-            "The short user id is not a plain name (letters, digits, '_' or '-', at most 64); the event log file is not "
+            "The short user id is not a plain name (letters, digits, '_' or '-', at most 64); the event log file is "
+            "not "
             "touched."));
         EXPECT_TRUE(StoredEvents().empty());
         for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))

@@ -45,8 +45,8 @@ TEST_F(AnalyticsTest, StartsBothServicesWithTheDeviceInformation)
 
     const auto& product = ProductAnalytics::Instance().Calls();
     EXPECT_EQ(Methods(product),
-        (Strings {"SetServerUrl", "SetEnableLogging", "SetTrackingSessionEvents", "Init", "SetUserId",
-            "SetUserProperties"}));
+        (Strings {
+            "SetServerUrl", "SetEnableLogging", "SetTrackingSessionEvents", "Init", "SetUserId", "SetUserProperties"}));
     EXPECT_EQ(product[1].arguments, Strings {"false"});
     EXPECT_EQ(product[2].arguments, Strings {"true"});
     EXPECT_EQ(product[3].arguments, Strings {kApiKey});
@@ -149,8 +149,8 @@ TEST_F(AnalyticsTest, ParametersAreConvertedForTheAppService)
             {"g", Value::FromAny(std::vector<int> {1})}});
     const auto* app = LastAppEvent();
     ASSERT_NE(app, nullptr);
-    const std::vector<AppAnalyticsParameter> expected {{"a", std::string("x")}, {"c", std::int64_t {5}},
-        {"d", std::int64_t {1} << 40}, {"e", 0.5}, {"f", 2.25}};
+    const std::vector<AppAnalyticsParameter> expected {
+        {"a", std::string("x")}, {"c", std::int64_t {5}}, {"d", std::int64_t {1} << 40}, {"e", 0.5}, {"f", 2.25}};
     EXPECT_EQ(app->parameters, expected);
     EXPECT_TRUE(log.Contains(LogType::Warning, "Unsupported parameter type: bool"));
     EXPECT_EQ(CountStartingWith("Unsupported parameter type: "), 2);

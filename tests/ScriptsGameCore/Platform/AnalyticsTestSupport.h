@@ -107,33 +107,29 @@ protected:
     void TickSeconds(float seconds) { Tick(static_cast<int>(seconds / 0.25f)); }
 
     // The names of the events each service was given, in order.
-    static std::vector<std::string> AppEvents()
-    {
-        std::vector<std::string> names;
-        for (const auto& call : engine::sdk::AppAnalytics::Instance().Calls())
-            if (call.method == "LogEvent")
-                names.push_back(call.arguments.at(0));
-        return names;
-    }
+    static std::vector<std::string> AppEvents() { return EventNames(engine::sdk::AppAnalytics::Instance().Calls()); }
     static std::vector<std::string> ProductEvents()
     {
-        std::vector<std::string> names;
-        for (const auto& call : engine::sdk::ProductAnalytics::Instance().Calls())
-            if (call.method == "LogEvent")
-                names.push_back(call.arguments.at(0));
-        return names;
+        return EventNames(engine::sdk::ProductAnalytics::Instance().Calls());
     }
     static const engine::sdk::AppAnalytics::Call* LastAppEvent()
     {
-        const auto& calls = engine::sdk::AppAnalytics::Instance().Calls();
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->method == "LogEvent")
-                return &*it;
-        return nullptr;
+        return LastEvent(engine::sdk::AppAnalytics::Instance().Calls());
     }
     static const engine::sdk::ProductAnalytics::Call* LastProductEvent()
     {
-        const auto& calls = engine::sdk::ProductAnalytics::Instance().Calls();
+        return LastEvent(engine::sdk::ProductAnalytics::Instance().Calls());
+    }
+    template<class Call> static std::vector<std::string> EventNames(const std::vector<Call>& calls)
+    {
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+            if (call.method == "LogEvent")
+                names.push_back(call.arguments.at(0));
+        return names;
+    }
+    template<class Call> static const Call* LastEvent(const std::vector<Call>& calls)
+    {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->method == "LogEvent")
                 return &*it;

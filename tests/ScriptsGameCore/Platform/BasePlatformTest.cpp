@@ -45,7 +45,9 @@ protected:
     BasePlatform::LoginCallback Recorder()
     {
         return [this](bool success, const std::string& id, const std::optional<std::string>& extra,
-                   const std::string& name) { logins.push_back({success, id, extra, name}); };
+                   const std::string& name) {
+            logins.push_back({success, id, extra, name});
+        };
     }
 
     TempDir dir;

@@ -70,7 +70,9 @@ protected:
     {
         queue = std::make_unique<EventUploadQueue>(
             "TestService", url,
-            [](const std::vector<json::Json>& events) { return json::WriteCompact(json::Json {{"events", events}}); },
+            [](const std::vector<json::Json>& events) {
+                return json::WriteCompact(json::Json {{"events", events}});
+            },
             std::make_unique<WebEventTransport>(timeoutSeconds),
             EventUploadQueue::Options {.capacity = 100, .batchSize = 2, .flushIntervalSeconds = 60});
     }
@@ -168,7 +170,8 @@ TEST_F(WebEventTransportTest, ATransportDestroyedMidRequestNeverCallsBack)
     {
         WebEventTransport transport(5);
         transport.PostJson(server.Url("/silent"), "{}", [&](const EventPostResult&) { called = true; });
-        PumpUntil(engine, [] { return false; }, std::chrono::seconds(0));
+        PumpUntil(
+            engine, [] { return false; }, std::chrono::seconds(0));
     }
     {
         std::lock_guard lock(mutex);

@@ -1,0 +1,20 @@
+#pragma once
+// The text of an enumeration value from its table of names, as enumerations print themselves: the
+// name of a listed value, the decimal number of any other.
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace GameCore::detail {
+
+template<class E, std::size_t N> const char* EnumName(const std::array<const char*, N>& names, E value)
+{
+    const auto index = static_cast<std::size_t>(value);
+    if (index < N)
+        return names[index];
+    thread_local std::string number;
+    number = std::to_string(static_cast<long long>(value));
+    return number.c_str();
+}
+
+} // namespace GameCore::detail
