@@ -145,6 +145,17 @@ TEST_F(WebEventTransportTest, AKeptBatchGoesAgainAndIsRemovedOnceAccepted)
     EXPECT_EQ(bodies[0], bodies[1]);
 }
 
+// An accepted batch with a full one waiting sends the next from inside its own completion.
+TEST_F(WebEventTransportTest, BatchesFollowOneAnotherFromTheCompletion)
+{
+    MakeQueue(server.Url("/events"));
+    for (int n = 0; n < 7; ++n)
+        queue->Push(json::Json {{"n", n}});
+    ASSERT_TRUE(PumpUntil(engine, [this] { return queue->Pending() == 1 && !queue->InFlight(); }));
+    EXPECT_EQ(Received(), 3u);
+    EXPECT_EQ(queue->SentCount(), 6u);
+}
+
 TEST_F(WebEventTransportTest, RefusedConnectionKeepsTheBatch)
 {
     std::string closedUrl;
