@@ -192,12 +192,12 @@ void AnalyticsManager::SetupAppAnalytics()
 
 void AnalyticsManager::LogEvent(LogEventName eventName, Parameters parameters)
 {
-    LogEvent(std::string(ToString(eventName)), std::move(parameters));
+    LogEvent(ToString(eventName), std::move(parameters));
 }
 
 void AnalyticsManager::LogEvent(LogEventName eventName, ParameterMap parameters)
 {
-    LogEvent(std::string(ToString(eventName)), std::make_shared<ParameterMap>(std::move(parameters)));
+    LogEvent(ToString(eventName), std::make_shared<ParameterMap>(std::move(parameters)));
 }
 
 void AnalyticsManager::LogEvent(const std::string& eventName, ParameterMap parameters)
@@ -308,7 +308,7 @@ std::int64_t AnalyticsManager::GetElapsedTimeInSeconds() const { return _stopTim
 
 void AnalyticsManager::SendLoadingLogEvent(GameLoadingStep step, const std::optional<std::string>& extra)
 {
-    SendLoadingLogEvent(std::string(ToString(step)), extra);
+    SendLoadingLogEvent(ToString(step), extra);
 }
 
 void AnalyticsManager::SendLoadingLogEvent(const std::string& step, const std::optional<std::string>& extra)

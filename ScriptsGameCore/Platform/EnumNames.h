@@ -7,14 +7,12 @@
 
 namespace GameCore::detail {
 
-template<class E, std::size_t N> const char* EnumName(const std::array<const char*, N>& names, E value)
+template<class E, std::size_t N> std::string EnumName(const std::array<const char*, N>& names, E value)
 {
     const auto index = static_cast<std::size_t>(value);
     if (index < N)
         return names[index];
-    thread_local std::string number;
-    number = std::to_string(static_cast<long long>(value));
-    return number.c_str();
+    return std::to_string(static_cast<long long>(value));
 }
 
 } // namespace GameCore::detail

@@ -13,6 +13,6 @@ constexpr std::array<const char*, 10> kNames {"awake_init", "init_addressables",
 
 } // namespace
 
-const char* ToString(GameLoadingStep step) { return detail::EnumName(kNames, step); }
+std::string ToString(GameLoadingStep step) { return detail::EnumName(kNames, step); }
 
 } // namespace GameCore

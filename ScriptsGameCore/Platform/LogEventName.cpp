@@ -15,6 +15,6 @@ constexpr std::array<const char*, 26> kNames {"game_loading", "in_game_loading",
 
 } // namespace
 
-const char* ToString(LogEventName name) { return detail::EnumName(kNames, name); }
+std::string ToString(LogEventName name) { return detail::EnumName(kNames, name); }
 
 } // namespace GameCore
