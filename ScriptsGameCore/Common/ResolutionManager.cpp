@@ -119,8 +119,8 @@ std::shared_ptr<const ResolutionInfo> ResolutionManager::CalcResolutionInfo(floa
     if (width <= 0 || height <= 0) {
         // A minimised window, or a start before the size is known: an aspect of 0/0 would put NaN
         // anchors on every view, so the layout already published stands.
-        Log::Warning("CalcResolutionInfo: screen " + Size(width, height)
-            + " has no area; the previous layout is kept.");
+        Log::Warning(
+            "CalcResolutionInfo: screen " + Size(width, height) + " has no area; the previous layout is kept.");
         if (published)
             return published;
         auto fallback = std::make_shared<ResolutionInfo>();
@@ -294,8 +294,8 @@ void ResolutionManager::UpdateBorderSize(engine::ui::RectTransform* borderRoot, 
     right->SetAnchorMax({1, 1});
     right->SetOffsetMin({0, 0});
     right->SetOffsetMax({0, 0});
-    Log::Info("UpdateBorderSize: left=" + Text(left->AnchorMin()) + "-" + Text(left->AnchorMax()) + ", right="
-        + Text(right->AnchorMin()) + "-" + Text(right->AnchorMax()));
+    Log::Info("UpdateBorderSize: left=" + Text(left->AnchorMin()) + "-" + Text(left->AnchorMax())
+        + ", right=" + Text(right->AnchorMin()) + "-" + Text(right->AnchorMax()));
     const float leftWidth = left->GetRect().width;
     const float rightWidth = right->GetRect().width;
     Log::Info("UpdateBorderSize: left width=" + Text(leftWidth) + ", right width=" + Text(rightWidth));
@@ -373,8 +373,8 @@ void ResolutionManager::CalculateAvailableResolutionsForStandalone()
     for (int h : heights)
         _availableResolutions.push_back(
             {static_cast<float>(RoundHalfEven(static_cast<float>(h) * BASE_SCREEN_ASPECT)), static_cast<float>(h)});
-    std::sort(_availableResolutions.begin(), _availableResolutions.end(),
-        [](Vector2 a, Vector2 b) { return a.y < b.y; });
+    std::sort(
+        _availableResolutions.begin(), _availableResolutions.end(), [](Vector2 a, Vector2 b) { return a.y < b.y; });
     for (std::size_t i = 0; i < _availableResolutions.size(); ++i)
         if (_availableResolutions[i].y == static_cast<float>(_defaultHeight))
             _defaultResolutionIndex = static_cast<int>(i);
@@ -420,8 +420,9 @@ engine::Task<void> ResolutionManager::InitializeCurrentResolution(engine::Ref<Re
 
     if (m._savedScreenWidth >= 1 && m._savedScreenHeight >= 1 && !m.SavedSizeFits())
         Log::Warning("InitializeCurrentResolution: saved resolution " + Size(m._savedScreenWidth, m._savedScreenHeight)
-            + " does not fit the display " + Size(engine::Screen::CurrentResolution().width,
-                engine::Screen::CurrentResolution().height) + "; the default is used.");
+            + " does not fit the display "
+            + Size(engine::Screen::CurrentResolution().width, engine::Screen::CurrentResolution().height)
+            + "; the default is used.");
 
     if (m.SavedSizeFits()) {
         if (m._savedFullscreen) {
@@ -455,8 +456,8 @@ engine::Vector2 ResolutionManager::GetRealResolutionForFullScreen(int height)
     const engine::Resolution display = engine::Screen::CurrentResolution();
     const float aspect = display.height > 0 ? static_cast<float>(display.width) / static_cast<float>(display.height)
                                             : BASE_SCREEN_ASPECT;
-    Log::Info("GetRealResolutionForFullScreen: cur " + Size(display.width, display.height) + ", screen aspect: "
-        + Fixed(aspect, 3));
+    Log::Info("GetRealResolutionForFullScreen: cur " + Size(display.width, display.height)
+        + ", screen aspect: " + Fixed(aspect, 3));
     const int width = static_cast<int>(aspect * static_cast<float>(height));
     Log::Info("GetRealResolutionForFullScreen: calculated real resolution for fullscreen: " + Size(width, height));
     return {static_cast<float>(width), static_cast<float>(height)};
@@ -510,8 +511,8 @@ engine::Task<void> ResolutionManager::WaitForResolution(int targetWidth, int tar
         co_await engine::NextFrame();
         timer += engine::Time::UnscaledDeltaTime();
     }
-    Log::Info("WaitForResolution: Resolution set to " + Size(engine::Screen::Width(), engine::Screen::Height())
-        + " in " + Fixed(engine::Time::RealtimeSinceStartup() - start, 3) + " seconds");
+    Log::Info("WaitForResolution: Resolution set to " + Size(engine::Screen::Width(), engine::Screen::Height()) + " in "
+        + Fixed(engine::Time::RealtimeSinceStartup() - start, 3) + " seconds");
 }
 
 engine::Task<void> ResolutionManager::SetFullScreen(bool fullscreen)
@@ -534,8 +535,8 @@ engine::Task<void> ResolutionManager::SetFullScreen(bool fullscreen)
     for (int i = 0; i < 10; ++i)
         co_await engine::NextFrame(destroyed);
 
-    Log::Info("SetFullScreen: Changing fullscreen to " + Bool(fullscreen) + ", last resolution: "
-        + Size(engine::Screen::Width(), engine::Screen::Height()));
+    Log::Info("SetFullScreen: Changing fullscreen to " + Bool(fullscreen)
+        + ", last resolution: " + Size(engine::Screen::Width(), engine::Screen::Height()));
     if (fullscreen) {
         Vector2 real = GetRealResolutionForFullScreen(self->_savedScreenHeight);
         const int fw = static_cast<int>(real.x);

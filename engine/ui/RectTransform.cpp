@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -53,10 +54,7 @@ Vector2 RectTransform::AnchoredPosition() const
     return anchoredPosition_ + Vector2 {local.x - appliedPosition_.x, local.y - appliedPosition_.y};
 }
 
-Vector2 RectTransform::OffsetMin() const
-{
-    return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_);
-}
+Vector2 RectTransform::OffsetMin() const { return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_); }
 
 Vector2 RectTransform::OffsetMax() const
 {
@@ -94,6 +92,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
     for (auto& c : corners)
         c = GetTransform().TransformPoint(c);
     return corners;
+}
+
+Rect RectTransform::RectIn(const Transform& space) const
+{
+    auto corners = GetWorldCorners();
+    Vector3 lo = space.InverseTransformPoint(corners[0]);
+    Vector3 hi = lo;
+    for (Vector3 corner : corners) {
+        Vector3 p = space.InverseTransformPoint(corner);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+    }
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
 }
 
 Vector2 RectTransform::AnchorReference() const

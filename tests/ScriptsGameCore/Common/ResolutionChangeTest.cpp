@@ -196,7 +196,8 @@ TEST_F(ResolutionManagerTest, FullScreenOnAPhoneOnlyWarns)
     Outcome outcome;
     engine::FireAndForget(Observe(ResolutionManager::SetFullScreen(false), &outcome));
     EXPECT_TRUE(outcome.done);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "SetFullScreen: Not a standalone platform, skipping fullscreen change."));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "SetFullScreen: Not a standalone platform, skipping fullscreen change."));
     EXPECT_TRUE(Screen::FullScreen());
 }
 

@@ -22,10 +22,7 @@ protected:
         Screen::Configure(DisplayModel::Parse("1920x1080"));
     }
 
-    static Ref<Camera> Make(const char* name)
-    {
-        return GameObject::Create(name)->AddComponent<Camera>();
-    }
+    static Ref<Camera> Make(const char* name) { return GameObject::Create(name)->AddComponent<Camera>(); }
 
     gctest::TempDir dir_;
     Engine engine_;

@@ -139,8 +139,9 @@ TEST(RectTransformTest, RectanglesFromDocumentsAndCopiesArePlacedOnce)
     nlohmann::ordered_json doc = {{"name", "Badge"},
         {"components",
             {{{"type", "engine.ui.RectTransform"},
-                {"fields", {{"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"anchoredPosition", {-60, 40}},
-                               {"sizeDelta", {80, 40}}, {"pivot", {0.5, 0.5}}}}}}}};
+                {"fields",
+                    {{"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"anchoredPosition", {-60, 40}},
+                        {"sizeDelta", {80, 40}}, {"pivot", {0.5, 0.5}}}}}}}};
     auto badge = ObjectDocument::Instantiate(doc, &canvas->GetTransform());
     auto rect = badge->GetComponent<RectTransform>();
     ExpectNear(rect->AnchoredPosition(), {-60, 40});
