@@ -64,6 +64,19 @@ TEST(CanvasTest, ARootCanvasCoversTheScreenEveryFrame)
     EXPECT_NEAR(rect->GetRect().width, 1080, 1e-3);
 }
 
+TEST(CanvasTest, AnUnchangedLayoutLeavesTransformsUnmarked)
+{
+    UiWorld world("1920x1080");
+    auto canvas = UiWorld::MakeCanvas("canvas", {1080, 1920}, 1);
+    auto panel = UiWorld::MakeRect("panel", canvas, {0, 0}, {1, 1}, {-20, -20});
+    world.Tick();
+    panel->GetTransform().SetHasChanged(false);
+    canvas->GetTransform().SetHasChanged(false);
+    world.Tick(3);
+    EXPECT_FALSE(panel->GetTransform().HasChanged());
+    EXPECT_FALSE(canvas->GetTransform().HasChanged());
+}
+
 TEST(CanvasTest, AMinimisedWindowKeepsTheLastLayout)
 {
     UiWorld world("1920x1080");
