@@ -86,7 +86,7 @@ bool HitsPoint(const Graphic& graphic, const RectTransform& rect, Vector2 point)
     Rect area = rootRect->GetRect();
     if (area.width <= 0 || area.height <= 0)
         return false;
-    Vector2 screen {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+    Vector2 screen {static_cast<float>(screen::Screen::Width()), static_cast<float>(screen::Screen::Height())};
     Rect box = rect.RectIn(root->GetTransform());
     float minX = (box.XMin() - area.x) / area.width * screen.x;
     float maxX = (box.XMax() - area.x) / area.width * screen.x;

@@ -8,7 +8,7 @@
 #include "engine/core/DeploymentSettings.h"
 #include "tests/support/LogRecorder.h"
 
-namespace engine {
+namespace engine::screen {
 namespace {
 
 TEST(DisplayModelTest, PresetsAreAPhoneATabletAndAMonitor)
@@ -95,4 +95,4 @@ TEST(DisplayModelTest, TheDeploymentSettingChoosesTheModelAndABadOneFallsBack)
 }
 
 } // namespace
-} // namespace engine
+} // namespace engine::screen

@@ -9,7 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
 
-namespace engine {
+namespace engine::screen {
 namespace {
 
 class ScreenTest : public ::testing::Test {
@@ -122,4 +122,4 @@ TEST(ScreenWithoutEngineTest, ReadsTheDesktopModelAndIgnoresRequests)
 }
 
 } // namespace
-} // namespace engine
+} // namespace engine::screen

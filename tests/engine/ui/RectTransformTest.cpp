@@ -105,7 +105,7 @@ TEST(RectTransformTest, ChildrenFollowTheirParentAndKeepTheirAnchoredPositions)
     ExpectNear(corner->GetTransform().LocalPosition(), Vector2 {295, 145});
 
     // The screen changes: the canvas and everything stretched in it follow at the next update.
-    Screen::Configure(DisplayModel::Parse("960x540"));
+    screen::Screen::Configure(screen::DisplayModel::Parse("960x540"));
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(canvas->ScaleFactor(), 1, kTol);
     auto corners = fill->GetWorldCorners();
