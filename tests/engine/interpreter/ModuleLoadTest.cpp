@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/ObjectDocument.h"
 #include "engine/json/Json.h"
 #include "tests/engine/interpreter/InterpreterFixture.h"
@@ -23,6 +25,9 @@ struct MetadataCase {
     MetadataMode mode;
     MetadataResult expected;
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const MetadataCase& row, std::ostream* out) { *out << row.name; }
 
 class MetadataChecks : public InterpreterFixture, public ::testing::WithParamInterface<MetadataCase> { };
 
@@ -97,6 +102,9 @@ struct RefusalCase {
     ScriptErrorKind kind;
     const char* messagePart;
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
 
 class ModuleRefusals : public InterpreterFixture, public ::testing::WithParamInterface<RefusalCase> { };
 

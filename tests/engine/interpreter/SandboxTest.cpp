@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 
@@ -25,6 +27,9 @@ struct EscapeCase {
     std::optional<ScriptErrorKind> failure;
     const char* messagePart = "";
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const EscapeCase& row, std::ostream* out) { *out << row.name; }
 
 class SandboxEscapes : public ::testing::TestWithParam<EscapeCase> { };
 

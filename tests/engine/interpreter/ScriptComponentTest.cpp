@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectDocument.h"
 #include "engine/interpreter/LuaComponent.h"
@@ -208,6 +210,9 @@ struct NameCase {
     const char* code;
     const char* messagePart;
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const NameCase& row, std::ostream* out) { *out << row.name; }
 
 class RegisterRefusals : public InterpreterFixture, public ::testing::WithParamInterface<NameCase> { };
 
