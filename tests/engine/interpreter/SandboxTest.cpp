@@ -85,6 +85,8 @@ const EscapeCase kEscapes[] = {
         "instruction budget"},
     {"memoryBomb", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end", ScriptErrorKind::Memory},
     {"oneHugeString", "local s = string.rep('x', 1 << 30)", ScriptErrorKind::Memory},
+    // The stack grows past the memory cap before it reaches its own limit.
+    {"deepRecursion", "local function f(n) return 1 + f(n + 1) end f(1)", ScriptErrorKind::Memory},
     {"tableErrorObject", "error({})", ScriptErrorKind::Runtime, "table value"},
     {"doesNotCompile", "local = 1", ScriptErrorKind::Compile, "escape.lua:1"},
 };
