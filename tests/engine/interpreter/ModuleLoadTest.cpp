@@ -147,6 +147,12 @@ TEST_F(ModuleLoad, TheSameTextIsRunOnce)
     EXPECT_EQ(first.sha256, ModuleMetadata::Digest(kText));
 }
 
+TEST_F(ModuleLoad, PrintWritesToTheEngineLog)
+{
+    Load(kModule, "print('a', 1, nil, true)");
+    EXPECT_EQ(Logged("a\t1\tnil\ttrue"), 1);
+}
+
 TEST_F(ModuleLoad, AModuleThatFailsLeavesNoWorkingTypesBehind)
 {
     const std::string text = "local C = engine.RegisterComponent('Gameplay.Broken', {n = 1})\n"

@@ -113,11 +113,7 @@ end
     EXPECT_EQ(Logged("victim update 4"), 0);
     EXPECT_EQ(Logged("victim destroyed"), 1);
     EXPECT_EQ(Logged("alive false nil"), 1);
-    EXPECT_EQ(Logged("call false GameObject:GetGameObject: the component has been destroyed"), 0);
-    bool refused = false;
-    for (const auto& e : log_.entries)
-        refused = refused || (e.condition.starts_with("call false") && e.condition.find("destroyed") != std::string::npos);
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(Logged("call false Component:GetGameObject: the component has been destroyed"), 1);
     EXPECT_EQ(Logged("read true"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
@@ -197,11 +193,7 @@ end
     EXPECT_EQ(Logged("same true 3 kept"), 1);
     EXPECT_EQ(Logged("parent maker found true"), 1);
     EXPECT_EQ(Logged("unknown false"), 1);
-    bool typed = false;
-    for (const auto& e : log_.entries)
-        typed = typed
-            || (e.condition.starts_with("typed false") && e.condition.find("takes an integer, got string") != std::string::npos);
-    EXPECT_TRUE(typed);
+    EXPECT_EQ(Logged("typed false the field Gameplay.Part.count takes an integer, got string"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
 
