@@ -113,7 +113,7 @@ end
     EXPECT_EQ(Logged("victim update 4"), 0);
     EXPECT_EQ(Logged("victim destroyed"), 1);
     EXPECT_EQ(Logged("alive false nil"), 1);
-    EXPECT_EQ(Logged("call false Component:GetGameObject: the component has been destroyed"), 1);
+    EXPECT_EQ(LoggedContaining("call false pair.lua:14: Component:GetGameObject: the component has been destroyed"), 1);
     EXPECT_EQ(Logged("read true"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
@@ -193,7 +193,7 @@ end
     EXPECT_EQ(Logged("same true 3 kept"), 1);
     EXPECT_EQ(Logged("parent maker found true"), 1);
     EXPECT_EQ(Logged("unknown false"), 1);
-    EXPECT_EQ(Logged("typed false the field Gameplay.Part.count takes an integer, got string"), 1);
+    EXPECT_EQ(LoggedContaining("typed false maker.lua:13: the field Gameplay.Part.count takes an integer, got string"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
 
