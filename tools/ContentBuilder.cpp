@@ -56,8 +56,8 @@ std::string ReadSourceFile(const ContentDescription& description, const ContentE
     try {
         return engine::json::ReadFile(path);
     } catch (const std::exception& error) {
-        throw std::runtime_error("entry \"" + entry.address + "\": cannot read its source " + path.generic_string()
-            + ": " + error.what());
+        throw std::runtime_error(
+            "entry \"" + entry.address + "\": cannot read its source " + path.generic_string() + ": " + error.what());
     }
 }
 

@@ -37,8 +37,9 @@ public:
 
     void Build(const Json& description)
     {
-        Write("main.lua", "local G = engine.RegisterComponent('Gameplay.GameInitializer', {title = ''})\n"
-                          "function G:Start() engine.Log('gameplay started: ' .. self.title) end\n");
+        Write("main.lua",
+            "local G = engine.RegisterComponent('Gameplay.GameInitializer', {title = ''})\n"
+            "function G:Start() engine.Log('gameplay started: ' .. self.title) end\n");
         Write("extra.lua", "engine.Log('extra ran')");
         Write("initializer.json", R"({"name": "GameInitializer",
             "components": [{"type": "Gameplay.GameInitializer", "fields": {"title": "demo"}}]})");

@@ -112,8 +112,8 @@ TEST_P(ModuleRefusals, NameTheModuleAndRunNothing)
 {
     const RefusalCase& c = GetParam();
     if (!c.metadataText.empty()) {
-        ASSERT_EQ(Scripts().LoadMetadata(MetadataFor(kModule, c.metadataText), MetadataMode::SuperSet),
-            MetadataResult::OK);
+        ASSERT_EQ(
+            Scripts().LoadMetadata(MetadataFor(kModule, c.metadataText), MetadataMode::SuperSet), MetadataResult::OK);
     }
     try {
         Scripts().LoadModule(kModule, c.moduleText);
@@ -131,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ModuleRefusals,
     ::testing::Values(RefusalCase {"noMetadata", "", "engine.Log('ran')", ScriptErrorKind::Refused, "no loaded"},
         RefusalCase {"textChanged", "engine.Log('ran')", "engine.Log('ran') engine.Log('more')",
             ScriptErrorKind::Refused, "does not match"},
-        RefusalCase {"doesNotCompile", "engine.Log('ran'", "engine.Log('ran'", ScriptErrorKind::Compile,
-            "main.lua"},
+        RefusalCase {"doesNotCompile", "engine.Log('ran'", "engine.Log('ran'", ScriptErrorKind::Compile, "main.lua"},
         RefusalCase {"binaryChunk", "\x1bLuaT", "\x1bLuaT", ScriptErrorKind::Compile, "binary"},
         RefusalCase {"overBudget", "while true do end engine.Log('ran')", "while true do end engine.Log('ran')",
             ScriptErrorKind::InstructionBudget, "instruction budget"}),
@@ -159,7 +158,8 @@ TEST_F(ModuleLoad, AModuleThatFailsLeavesNoWorkingTypesBehind)
                              "function C:Awake() engine.Log('awake') end\n"
                              "error('late failure')";
     EXPECT_THROW(Load(kModule, text), ScriptError);
-    auto object = ObjectDocument::Instantiate(Json::parse(R"({"name": "x", "components": [{"type": "Gameplay.Broken"}]})"));
+    auto object
+        = ObjectDocument::Instantiate(Json::parse(R"({"name": "x", "components": [{"type": "Gameplay.Broken"}]})"));
     ASSERT_TRUE(object);
     Tick();
     EXPECT_EQ(Logged("awake"), 0);
@@ -168,8 +168,8 @@ TEST_F(ModuleLoad, AModuleThatFailsLeavesNoWorkingTypesBehind)
 
 TEST_F(ModuleLoad, RecordsTheComponentTypesItDefines)
 {
-    const ModuleInfo& info = Load(kModule,
-        "engine.RegisterComponent('Gameplay.A') engine.RegisterComponent('Gameplay.B', {speed = 1.5})");
+    const ModuleInfo& info
+        = Load(kModule, "engine.RegisterComponent('Gameplay.A') engine.RegisterComponent('Gameplay.B', {speed = 1.5})");
     EXPECT_EQ(info.componentTypes, (std::vector<std::string> {"Gameplay.A", "Gameplay.B"}));
 }
 

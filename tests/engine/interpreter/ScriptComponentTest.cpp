@@ -141,7 +141,8 @@ function Spin:Update() while true do end end
         std::string::npos)
         << exceptions[0].condition;
     EXPECT_NE(exceptions[0].stackTrace.find("explode"), std::string::npos) << exceptions[0].stackTrace;
-    EXPECT_NE(exceptions[1].condition.find("Gameplay.Spin.Update: ran out of its instruction budget"), std::string::npos)
+    EXPECT_NE(
+        exceptions[1].condition.find("Gameplay.Spin.Update: ran out of its instruction budget"), std::string::npos)
         << exceptions[1].condition;
 }
 
@@ -193,7 +194,8 @@ end
     EXPECT_EQ(Logged("same true 3 kept"), 1);
     EXPECT_EQ(Logged("parent maker found true"), 1);
     EXPECT_EQ(Logged("unknown false"), 1);
-    EXPECT_EQ(LoggedContaining("typed false maker.lua:13: the field Gameplay.Part.count takes an integer, got string"), 1);
+    EXPECT_EQ(
+        LoggedContaining("typed false maker.lua:13: the field Gameplay.Part.count takes an integer, got string"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
 
