@@ -122,7 +122,8 @@ TEST_F(AwaitersTest, ANotANumberWaitIsRefused)
 
 Task<void> WaitForCount(int* calls, int needed, std::optional<int>* resumedAt)
 {
-    co_await WaitUntil([calls, needed] { return ++*calls >= needed; });
+    auto reached = [calls, needed] { return ++*calls >= needed; };
+    co_await WaitUntil(reached);
     *resumedAt = Time::FrameCount();
 }
 
@@ -153,11 +154,12 @@ TEST_F(AwaitersTest, WaitUntilTestsOnceAtTheAwaitThenOncePerFrame)
 Task<void> WaitForThrowingPredicate(int* calls, std::vector<std::string>* trace)
 {
     try {
-        co_await WaitUntil([calls] {
+        auto breaksOnSecondTest = [calls] {
             if (++*calls == 2)
                 throw std::runtime_error("predicate broke");
             return false;
-        });
+        };
+        co_await WaitUntil(breaksOnSecondTest);
     } catch (const std::runtime_error& error) {
         trace->push_back(error.what());
     }
@@ -198,12 +200,13 @@ Task<void> WaitOfKind(WaitKind kind, WaitSetup* setup, int* destroyed, int* resu
     case WaitKind::SecondsRealtime:
         co_await WaitForSecondsRealtime(1.0f);
         break;
-    case WaitKind::Until:
-        co_await WaitUntil([setup] {
+    case WaitKind::Until: {
+        auto counted = [setup] {
             ++setup->predicateCalls;
             return setup->predicateValue;
-        });
-        break;
+        };
+        co_await WaitUntil(counted);
+    } break;
     case WaitKind::Completion:
         co_await setup->completion.Task();
         break;

@@ -115,9 +115,10 @@ Task<void> WaitWithToken(Wait kind, CancellationToken token, std::vector<std::st
         case Wait::Realtime:
             co_await WaitForSecondsRealtime(10.0f, token);
             break;
-        case Wait::Until:
-            co_await WaitUntil([] { return false; }, token);
-            break;
+        case Wait::Until: {
+            auto never = [] { return false; };
+            co_await WaitUntil(never, token);
+        } break;
         }
         trace->push_back("completed@" + std::to_string(Time::FrameCount()));
     } catch (const OperationCanceledError&) {

@@ -135,13 +135,14 @@ TEST_F(RoutineTest, ARoutineThatDeactivatesItsOwnObjectEndsAtItsNextSuspension)
 Task<void> StopsOwnerFromPredicate(TestBehaviour* owner, int* destroyed, std::vector<std::string>* trace)
 {
     Probe local(destroyed);
-    co_await WaitUntil([owner, trace] {
+    auto stopsOwner = [owner, trace] {
         if (Time::FrameCount() < 2)
             return false;
         trace->push_back("predicate disables its owner");
         owner->GetGameObject()->SetActive(false);
         return true;
-    });
+    };
+    co_await WaitUntil(stopsOwner);
     trace->push_back("resumed after the stop");
     co_await NextFrame();
     trace->push_back("never");
