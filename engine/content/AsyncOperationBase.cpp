@@ -65,6 +65,8 @@ void AsyncOperationBase::DecrementReferenceCount()
     }
     if (!done_) {
         destroyWhenDone_ = true;
+        auto keep = shared_from_this();
+        ReleasedWhileRunning();
         return;
     }
     DestroyNow();
