@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
+#include "ReferenceAes.h"
 #include "ScriptsGameCore/Encryption/DecryptedBundleResource.h"
 #include "ScriptsGameCore/Encryption/EncryptedAssetBundleProvider.h"
 #include "ScriptsGameCore/Encryption/EncryptionUtils.h"
@@ -101,22 +100,8 @@ TEST_F(EncryptedAssetBundleProviderTest, DamagedLocalFilesFailTheLoadWithTheReas
         {"signature but no bundle", "GCBUNDL1 and then nothing of a bundle.",
             "Failed to load AssetBundle from decrypted data: " + path},
         {"length not a multiple of 16", std::string(33, 'x'), "Failed to load AssetBundle from decrypted data: " + path},
-        {"wrong key", [&] {
-             // The bundle encrypted under another key: decryption fails its padding check.
-             std::string out(plain.size() + 16, '\0');
-             int length = 0;
-             int tail = 0;
-             EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-             EVP_EncryptInit_ex(context, EVP_aes_128_cbc(), nullptr,
-                 reinterpret_cast<const unsigned char*>("AnotherKey000000"),
-                 reinterpret_cast<const unsigned char*>(EncryptionUtils::_iv().data()));
-             EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &length,
-                 reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
-             EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(out.data()) + length, &tail);
-             EVP_CIPHER_CTX_free(context);
-             out.resize(static_cast<std::size_t>(length + tail));
-             return out;
-         }(), "Failed to load AssetBundle from decrypted data: " + path},
+        {"wrong key", gctest::ReferenceEncrypt(plain, "AnotherKey000000", EncryptionUtils::_iv()),
+            "Failed to load AssetBundle from decrypted data: " + path},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

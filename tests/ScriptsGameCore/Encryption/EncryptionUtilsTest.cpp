@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
+#include "ReferenceAes.h"
 #include "ScriptsGameCore/Encryption/EncryptionUtils.h"
 #include "engine/core/Engine.h"
 #include "engine/json/FileIo.h"
@@ -12,22 +11,7 @@
 namespace GameCore {
 namespace {
 
-// AES-128-CBC with OpenSSL's own padding, as any standard tool would write it.
-std::string ReferenceEncrypt(std::string_view plain, std::string_view key, std::string_view iv)
-{
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    std::string out(plain.size() + 16, '\0');
-    int length = 0;
-    int tail = 0;
-    EVP_EncryptInit_ex(context, EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-        reinterpret_cast<const unsigned char*>(iv.data()));
-    EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(out.data()), &length,
-        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
-    EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(out.data()) + length, &tail);
-    EVP_CIPHER_CTX_free(context);
-    out.resize(static_cast<std::size_t>(length + tail));
-    return out;
-}
+using gctest::ReferenceEncrypt;
 
 std::string Pattern(std::size_t size)
 {

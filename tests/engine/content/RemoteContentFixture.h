@@ -73,6 +73,18 @@ public:
             {"groups", groups}};
     }
 
+    // A new engine on the same folders: what the next start of the application sees.
+    void Restart()
+    {
+        engine_.reset();
+        EngineOptions options;
+        options.persistentDataPath = Data();
+        options.streamingAssetsPath = Package();
+        options.echoLog = false;
+        options.realtimeFromTicks = true;
+        engine_ = std::make_unique<Engine>(options);
+    }
+
     // Initialises the content system and waits for it.
     void Initialize()
     {

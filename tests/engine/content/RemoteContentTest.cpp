@@ -59,6 +59,16 @@ protected:
         load.Release();
         return text;
     }
+    // One remote bundle of 256 KiB whose server sends half and then waits.
+    void BuildWithAStallingBundle()
+    {
+        Source("big.txt", std::string(256 * 1024, 'x'));
+        Json description = Description(1);
+        description["groups"][1]["entries"][0]["source"] = "big.txt";
+        Build(description);
+        Initialize();
+        SetFault("/LinuxPlayer/remote0.bundle", Fault::Stall);
+    }
     bool Cached(const std::string& bundleName) { return !BundleCache::Current().GetCachedVersions(bundleName).empty(); }
     bool AnyStagingFile() const
     {
@@ -122,15 +132,7 @@ TEST_F(RemoteContentTest, DownloadsRemoteBundlesIntoTheCacheOnceAndLoadsThemFrom
     EXPECT_EQ(Requests("/LinuxPlayer/remote0.bundle"), 1);
 
     // A new start knows the cache from its names and index.
-    engine_.reset();
-    engine_ = std::make_unique<Engine>(engine::EngineOptions {[&] {
-        EngineOptions options;
-        options.persistentDataPath = Data();
-        options.streamingAssetsPath = Package();
-        options.echoLog = false;
-        options.realtimeFromTicks = true;
-        return options;
-    }()});
+    Restart();
     Initialize();
     EXPECT_EQ(BytesToDownload(), 0);
     EXPECT_EQ(LoadText("asset2"), "text 2 v1");
@@ -188,12 +190,7 @@ TEST_F(RemoteContentTest, ServerFaultsFailTheDownloadAndCacheNothing)
 
 TEST_F(RemoteContentTest, AStalledDownloadShowsItsProgressAndCanBeStoppedBeforeItIsReleased)
 {
-    Source("big.txt", std::string(256 * 1024, 'x'));
-    Json description = Description(1);
-    description["groups"][1]["entries"][0]["source"] = "big.txt";
-    Build(description);
-    Initialize();
-    SetFault("/LinuxPlayer/remote0.bundle", Fault::Stall);
+    BuildWithAStallingBundle();
 
     auto download = Content::DownloadDependenciesAsync(RemoteBundles());
     ASSERT_TRUE(RunUntil([&] { return download.GetDownloadStatus().DownloadedBytes > 0; }))
@@ -213,12 +210,7 @@ TEST_F(RemoteContentTest, AStalledDownloadShowsItsProgressAndCanBeStoppedBeforeI
 
 TEST_F(RemoteContentTest, ReleasingARunningDownloadStopsIt)
 {
-    Source("big.txt", std::string(256 * 1024, 'x'));
-    Json description = Description(1);
-    description["groups"][1]["entries"][0]["source"] = "big.txt";
-    Build(description);
-    Initialize();
-    SetFault("/LinuxPlayer/remote0.bundle", Fault::Stall);
+    BuildWithAStallingBundle();
     auto download = Content::DownloadDependenciesAsync(RemoteBundles());
     ASSERT_TRUE(RunUntil([&] { return download.GetDownloadStatus().DownloadedBytes > 0; }));
     download.Release();
@@ -349,13 +341,7 @@ TEST_F(RemoteContentTest, CatalogUpdateCheckAndUpdate)
     check.Release();
 
     // The next start loads the cached catalog.
-    engine_.reset();
-    EngineOptions options;
-    options.persistentDataPath = Data();
-    options.streamingAssetsPath = Package();
-    options.echoLog = false;
-    options.realtimeFromTicks = true;
-    engine_ = std::make_unique<Engine>(options);
+    Restart();
     Initialize();
     EXPECT_EQ(LoadText("asset0"), "text 0 v2");
 }
