@@ -61,6 +61,7 @@ public:
     // With `cleanBundleCache`, cached bundle versions that no installed catalog names are
     // deleted once the next DownloadDependenciesAsync has succeeded (never before: a failed or
     // cancelled download goes back to the old catalog, whose bundles must still be there).
+    // An empty `catalogIds` list to UpdateCatalogs updates every updatable catalog (the main one).
     static AsyncOperationHandle<std::vector<std::string>> CheckForCatalogUpdates();
     static AsyncOperationHandle<std::vector<std::shared_ptr<IResourceLocator>>> UpdateCatalogs(
         std::vector<std::string> catalogIds, bool cleanBundleCache);
@@ -75,8 +76,9 @@ public:
     // stopped"); does nothing for other or finished handles.
     static void StopDownload(const AsyncOperationHandle<>& download);
     // Deletes the cached versions that `locations` name (the bundle names at the catalog's
-    // hashes); other versions of the same bundles stay. Yields true; fails when a file cannot be
-    // deleted.
+    // hashes): what a failed download of them left. Other versions of the same bundles stay, so
+    // the catalog a failed patch goes back to still finds its bundles. Yields true; a file that
+    // cannot be deleted is logged, and the operation fails only when the index cannot be written.
     static AsyncOperationHandle<bool> ClearDependencyCacheAsync(const LocationList& locations);
 
     static const std::vector<std::shared_ptr<IResourceLocator>>& ResourceLocators();
