@@ -322,7 +322,6 @@ bool BundleCache::Remove(std::string_view bundleName, const Hash128& hash)
         entries_.erase(it);
     }
     dirty_ = true;
-    Flush();
     return true;
 }
 
@@ -339,7 +338,6 @@ std::size_t BundleCache::ClearBundle(std::string_view bundleName)
     }
     entries_.erase(it);
     dirty_ = true;
-    Flush();
     return count;
 }
 

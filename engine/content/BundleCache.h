@@ -80,11 +80,12 @@ public:
     using FileWriter = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
     void SetFileWriter(FileWriter writer) { writer_ = std::move(writer); }
 
-    // Deletes one version (a file that failed its check); true when it was cached.
+    // Deletes one version (a file that failed its check); true when it was cached. The index
+    // follows at the next Flush (a start before it sees the file gone and drops the line).
     bool Remove(std::string_view bundleName, const Hash128& hash);
     // Deletes every version of `bundleName`; the number deleted.
     std::size_t ClearBundle(std::string_view bundleName);
-    // Deletes every version for which `keep` is false; the number deleted.
+    // Deletes every version for which `keep` is false and writes the index; the number deleted.
     std::size_t RemoveUnless(const std::function<bool(std::string_view bundleName, const Hash128& hash)>& keep);
 
     // Writes the index (atomically) when it changed since the last write.
