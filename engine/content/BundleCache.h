@@ -19,6 +19,11 @@
 // PathConfinementError before anything is read or written.
 //
 // An Engine service, opened on first use; main thread only.
+//
+//     BundleCache& cache = BundleCache::Current();
+//     if (!cache.Ready()) { ... }                       // folder missing and not creatable
+//     for (const CachedBundleVersion& version : cache.GetCachedVersions(options->BundleName()))
+//         Log::Info("  Version: " + version.hash.ToString());
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -71,6 +71,17 @@ public:
     // handle's GetDownloadStatus() gives total and downloaded bytes while it runs; it fails with
     // the first bundle that cannot be fetched, checked or written. Release the handle when done;
     // releasing it while it runs (or StopDownload) stops the transfers.
+    //
+    //     auto download = Content::DownloadDependenciesAsync(remoteBundles);
+    //     while (!download.IsDone()) {                     // once per frame
+    //         DownloadStatus status = download.GetDownloadStatus();
+    //         if (StalledTooLong(status.DownloadedBytes)) {
+    //             Content::StopDownload(download);         // nothing more reaches the cache
+    //             break;
+    //         }
+    //         co_await engine::NextFrame();
+    //     }
+    //     download.Release();
     static AsyncOperationHandle<> DownloadDependenciesAsync(const LocationList& locations);
     // Stops a download made by DownloadDependenciesAsync (failed with "The download was
     // stopped"); does nothing for other or finished handles.
