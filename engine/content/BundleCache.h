@@ -84,6 +84,14 @@ public:
     // How Store writes a staging file; tests put a failing writer here to see a full disk.
     using FileWriter = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
     void SetFileWriter(FileWriter writer) { writer_ = std::move(writer); }
+    const FileWriter& GetFileWriter() const { return writer_; }
+
+    // Store in two halves, so the file work can run off the main thread: Place writes the staging
+    // file and renames it into `folder` (any thread; touches no cache state), Record then files the
+    // version (main thread). A placed file that is never recorded is adopted at the next start.
+    static std::filesystem::path Place(const std::filesystem::path& folder, std::string_view bundleName,
+        const Hash128& hash, std::string_view bytes, const FileWriter& writer);
+    void Record(std::string_view bundleName, const Hash128& hash, std::int64_t size);
 
     // Deletes one version (a file that failed its check); true when it was cached. The index
     // follows at the next Flush (a start before it sees the file gone and drops the line).
@@ -119,7 +127,6 @@ private:
     bool opened_ = false;
     bool ready_ = false;
     bool dirty_ = false;
-    std::uint64_t stagingCounter_ = 0;
     EntryMap entries_;
     FileWriter writer_;
 };

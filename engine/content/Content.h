@@ -67,7 +67,7 @@ public:
         std::vector<std::string> catalogIds, bool cleanBundleCache);
 
     // Fetches into the bundle cache every remote bundle that `locations` need and the cache does
-    // not hold at the catalog's hash, checking each against that hash; at most 8 at a time. The
+    // not hold at the catalog's hash, checking each against that hash; at most 8 transfers at a time (the web client's limit). The
     // handle's GetDownloadStatus() gives total and downloaded bytes while it runs; it fails with
     // the first bundle that cannot be fetched, checked or written. Release the handle when done;
     // releasing it while it runs (or StopDownload) stops the transfers.

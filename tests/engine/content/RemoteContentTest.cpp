@@ -260,7 +260,8 @@ TEST_F(RemoteContentTest, AFullDiskFailsTheDownloadWithTheReasonAndLeavesTheCach
     EXPECT_EQ(download.Status(), AsyncOperationStatus::Failed);
     EXPECT_NE(ErrorOf(download).find("No space left on device"), std::string::npos) << ErrorOf(download);
     download.Release();
-    EXPECT_FALSE(AnyStagingFile());
+    // The other bundle's write may still be on a worker when the first failure ends the download.
+    EXPECT_TRUE(RunUntil([&] { return !AnyStagingFile(); }, std::chrono::seconds(10)));
     EXPECT_EQ(BundleCache::Current().BundleCount(), 0u);
     EXPECT_EQ(BundleCache(BundleCache::Current().Folder()).BundleCount(), 0u) << "the index agrees";
 
