@@ -272,6 +272,27 @@ TEST_F(RemoteContentTest, AFullDiskFailsTheDownloadWithTheReasonAndLeavesTheCach
     EXPECT_EQ(BundleCache::Current().BundleCount(), 2u);
 }
 
+TEST_F(RemoteContentTest, AnEngineDestroyedWhileABundleIsWrittenLeavesACacheTheNextStartReads)
+{
+    Build(Description(1));
+    Initialize();
+    auto entered = std::make_shared<std::atomic<bool>>(false);
+    BundleCache::Current().SetFileWriter([entered](const fs::path& file, std::string_view bytes) {
+        *entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::ofstream(file, std::ios::binary) << bytes;
+    });
+    auto download = Content::DownloadDependenciesAsync(RemoteBundles());
+    ASSERT_TRUE(RunUntil([&] { return entered->load(); }));
+    engine_.reset(); // waits for the write on its worker; its result reaches nobody
+
+    Restart();
+    Initialize();
+    EXPECT_EQ(BytesToDownload(), 0) << "the checked file that got its name counts as cached";
+    EXPECT_EQ(LoadText("asset0"), "text 0 v1");
+    EXPECT_EQ(Requests("/LinuxPlayer/remote0.bundle"), 1);
+}
+
 TEST_F(RemoteContentTest, ADamagedCachedBundleIsDroppedAndFetchedAgain)
 {
     Build(Description(1));
