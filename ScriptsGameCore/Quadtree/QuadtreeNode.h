@@ -123,10 +123,12 @@ public:
         return -1;
     }
 
-    // Empties this subtree to a leaf. The objects are not told: their currentNode still names the
-    // node that held them.
+    // Empties this subtree to a leaf. The objects it held are in no node afterwards (their
+    // currentNode is none), so none of them names a node that no longer exists.
     void Clear()
     {
+        for (T* obj : *_objects)
+            obj->SetCurrentNode(nullptr);
         ReturnPooledList(std::move(_objects));
         _objects = GetPooledList();
         if (isLeaf())

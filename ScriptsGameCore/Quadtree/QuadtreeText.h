@@ -1,6 +1,6 @@
 #pragma once
-// The text that stands for a filed object in the tree's messages: its name when it has one (scene
-// components do), else its address.
+// The text that stands for a filed object in the tree's messages: its scene object's name for a
+// component, its own name when it has one, else its address.
 #include <string>
 #include <type_traits>
 
@@ -10,7 +10,10 @@ std::string QuadtreeAddressText(const void* object);
 
 template<class T> std::string QuadtreeObjectText(const T& object)
 {
-    if constexpr (requires { object.GetName(); })
+    if constexpr (requires { object.GetGameObject()->GetName(); }) {
+        auto owner = object.GetGameObject();
+        return owner ? std::string(owner->GetName()) : QuadtreeAddressText(&object);
+    } else if constexpr (requires { object.GetName(); })
         return std::string(object.GetName());
     else
         return QuadtreeAddressText(&object);

@@ -244,6 +244,8 @@ TEST_F(QuadtreeTest, ClearLeavesARootLeafWithTheSameSettings)
         tree.Insert(&Make("c", {float(i * 8), 5, 1, 1}));
     ASSERT_FALSE(tree.Root().isLeaf());
     tree.Clear();
+    for (const Box& b : boxes)
+        EXPECT_EQ(b.node, nullptr) << "no object names a node the clear freed";
     EXPECT_TRUE(tree.Root().isLeaf());
     EXPECT_TRUE(Query(tree, {0, 0, 100, 100}).empty());
     int walked = 0;
