@@ -17,9 +17,16 @@ void QuadtreeEntity::RegisterFields(engine::FieldTable<QuadtreeEntity>& table)
     table.Field("moveThreshold", &QuadtreeEntity::moveThreshold);
 }
 
+engine::Transform& QuadtreeEntity::CachedTransform() const
+{
+    if (transform_ == nullptr)
+        transform_ = &GetTransform();
+    return *transform_;
+}
+
 engine::Rect QuadtreeEntity::bounds() const
 {
-    engine::Transform& transform = GetTransform();
+    engine::Transform& transform = CachedTransform();
     if (_boundsDirty || transform.HasChanged()) {
         _cachedBounds = CalculateBounds();
         _boundsDirty = false;
@@ -30,7 +37,7 @@ engine::Rect QuadtreeEntity::bounds() const
 
 engine::Rect QuadtreeEntity::CalculateBounds() const
 {
-    engine::Vector3 p = GetTransform().Position();
+    engine::Vector3 p = CachedTransform().Position();
     return {p.x - 0.5f, p.y - 0.5f, 1, 1};
 }
 
@@ -68,7 +75,7 @@ void QuadtreeEntity::Update()
     QuadtreeManager* manager = quadtreeManager();
     if (_isStatic || manager == nullptr)
         return;
-    engine::Vector3 position = GetTransform().Position();
+    engine::Vector3 position = CachedTransform().Position();
     if ((position - _lastPositionChecked).SqrMagnitude() <= moveThreshold * moveThreshold)
         return;
     _boundsDirty = true;

@@ -10,6 +10,10 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace GameCore {
 
 class QuadtreeManager;
@@ -54,6 +58,9 @@ private:
     mutable bool _boundsDirty = true;
     engine::Ref<QuadtreeManager> _quadtreeManager;
     IQuadtreeNode* currentNode_ = nullptr;
+    // The object's transform, looked up once: bounds are read many times a frame.
+    engine::Transform& CachedTransform() const;
+    mutable engine::Transform* transform_ = nullptr;
     // Also unregisters an entity whose object never became active (its OnDestroy never runs).
     engine::Connection destroyed_;
 };
