@@ -41,6 +41,8 @@ public:
 
     // The registered type this component was made as (nullptr for an unregistered type).
     const ComponentType* GetComponentType() const { return type_; }
+    // A type that answers true may appear at most once on an object: AddComponent refuses a second.
+    virtual bool DisallowMultipleComponent() const { return false; }
     // The registered type's qualified name, else the C++ type's.
     std::string GetTypeName() const;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/TypeName.h"
 #include "engine/core/detail/World.h"
 
 namespace engine {
@@ -73,6 +74,16 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component)
     if (dynamic_cast<Transform*>(component.get())) {
         Log::Error("AddComponent: '" + GetName() + "' already has its Transform.");
         return nullptr;
+    }
+    if (component->DisallowMultipleComponent()) {
+        const Component& added = *component;
+        for (const auto& existing : components_) {
+            if (!existing->IsDestroyed() && typeid(*existing) == typeid(added)) {
+                Log::Error("AddComponent: '" + GetName() + "' already has a " + TypeNameOf(typeid(added))
+                    + ", of which an object can hold only one.");
+                return nullptr;
+            }
+        }
     }
     if (!component->type_)
         component->type_ = ComponentRegistry::FindByType(typeid(*component));

@@ -1,0 +1,3 @@
+#include "ScriptsGameCore/Platform/DesktopStoreManager.h"
+
+GC_REGISTER_COMPONENT(GameCore::DesktopStoreManager)

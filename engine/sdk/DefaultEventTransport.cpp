@@ -1,0 +1,7 @@
+#include "engine/sdk/DefaultEventTransport.h"
+
+namespace engine::sdk {
+
+std::unique_ptr<IEventTransport> MakeDefaultEventTransport() { return nullptr; }
+
+} // namespace engine::sdk
