@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ScriptsGameCore/Common/SingletonPrefabAttribute.h"
@@ -67,7 +69,9 @@ protected:
     Singleton() = default;
 
     // Also records the readiness on the registered component, so that the component, once found
-    // and registered again after a registration was cleared, reports what it last reported.
+    // and registered again after a registration was cleared, reports what it last reported. A
+    // readiness reported while no component is registered is the latest word: the component that
+    // is registered next, if it has already run Initialize, takes it over.
     static void SetIsInstanceReady(bool ready);
 
     void OnDestroy() override;
@@ -96,6 +100,7 @@ private:
     static inline bool _isInstanceReady = false;
     static inline bool _isLoadingInstance = false;
     static inline engine::content::AsyncOperationHandle<engine::GameObject> _prefabLoadHandle;
+    static inline std::optional<bool> _readinessReportedUnregistered;
 
     bool _hasCalledInitialization = false;
     bool _lastReadiness = false;
@@ -186,7 +191,12 @@ engine::Ref<T> Singleton<T>::InstantiateFromTemplate(
     }
     engine::Ref<engine::GameObject> copy = engine::Instantiate(*original);
     copy->SetName(kInstanceName());
-    engine::Ref<T> component = copy->template GetComponent<T>();
+    // A manager on a child of the template is adopted: it registered and initialised itself while
+    // the copy woke, and destroying the copy now would clear that registration (and release the
+    // template) under the bare instance that would replace it.
+    if (_instance && _instance->GetTransform().IsChildOf(copy->GetTransform()))
+        return _instance;
+    engine::Ref<T> component = copy->template GetComponentInChildren<T>(true);
     if (component)
         return component;
     engine::Log::Error(Prefix() + "] The prefab " + handle.DebugName() + " has no " + engine::TypeName<T>()
@@ -251,7 +261,10 @@ template<class T> void Singleton<T>::OnPrefabLoaded(engine::content::AsyncOperat
 template<class T> void Singleton<T>::InitializeInstance()
 {
     Singleton& instance = *_instance.Get();
+    const std::optional<bool> reported = std::exchange(_readinessReportedUnregistered, std::nullopt);
     if (instance._hasCalledInitialization) {
+        if (reported)
+            instance._lastReadiness = *reported;
         _isInstanceReady = instance._lastReadiness;
         return;
     }
@@ -264,6 +277,8 @@ template<class T> void Singleton<T>::SetIsInstanceReady(bool ready)
     _isInstanceReady = ready;
     if (_instance)
         static_cast<Singleton&>(*_instance.Get())._lastReadiness = ready;
+    else
+        _readinessReportedUnregistered = ready;
 }
 
 template<class T> void Singleton<T>::Awake()

@@ -49,12 +49,14 @@ Routine StartRoutine(Behaviour& owner, Task<void> routine)
     }
     auto root = scheduler.CreateRoot(detail::MakeRootDriver(std::move(routine)));
     root->owner = &owner;
+    root->ownerObject = Ref<Object>(&owner);
     std::weak_ptr<detail::RootState> weak = root;
     auto stop = [weak] {
         if (auto state = weak.lock())
             state->Stop();
     };
-    root->connections.push_back(owner.OnDisabled(stop));
+    // Disabling the behaviour alone does not stop its routines; deactivating its object does.
+    root->connections.push_back(owner.OnDeactivated(stop));
     root->connections.push_back(owner.OnDestroyed(stop));
     scheduler.RunRoot(*root);
     return Routine(weak);

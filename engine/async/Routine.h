@@ -1,9 +1,11 @@
 #pragma once
 // A task started on a behaviour. It runs like a fire-and-forget task, and stops for good when the
-// behaviour is disabled (or its object deactivated) or destroyed: its frame is then destroyed without
-// being resumed, so its locals' destructors run and nothing after its current co_await ever does.
-// A stop that comes from inside the routine itself (it disables its own behaviour) takes effect when
-// the routine next suspends. Exceptions are reported as for FireAndForget.
+// behaviour's object is deactivated or the behaviour is destroyed (disabling the behaviour alone does
+// not stop it): its frame is then destroyed without being resumed, so its locals' destructors run and
+// nothing after its current co_await ever does. A stop that comes from inside the routine itself (it
+// deactivates its own object) takes effect when the routine next suspends. Each resumption runs as
+// code of the behaviour (RunningCode.h): a routine that destroys its own object immediately goes on
+// to its next suspension, and the object goes then. Exceptions are reported as for FireAndForget.
 #include <memory>
 
 #include "engine/async/Task.h"

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunningCode.h"
 
 namespace engine {
 
@@ -99,6 +100,7 @@ void Scheduler::RunRoot(detail::RootState& root)
 {
     if (root.finished_ || !root.driver_)
         return;
+    RunningCode running(root.ownerObject.Get());
     detail::RootState* previous = std::exchange(currentRoot_, &root);
     Enter(&root);
     root.driver_.resume();
@@ -132,6 +134,9 @@ void Scheduler::Resume(detail::WaitNode& node)
 {
     node.Unlink();
     detail::RootState* root = node.root_;
+    // Until the tree suspends again, its owner may not be freed under it (a routine that destroys
+    // its own object immediately); the destruction runs when this scope ends.
+    RunningCode running(root ? root->ownerObject.Get() : nullptr);
     detail::RootState* previous = std::exchange(currentRoot_, root);
     Enter(root);
     node.handle_.resume();
@@ -154,6 +159,7 @@ void Scheduler::RunPolled()
         // Listed while it is tested, so that whatever the test does can still unlink it.
         kept.PushBack(*node);
         detail::RootState* root = node->root_;
+        RunningCode running(root ? root->ownerObject.Get() : nullptr);
         detail::RootState* previous = std::exchange(currentRoot_, root);
         // Inside the tree's run bracket: a predicate that stops its own routine cannot destroy the
         // frame (and this node) under our feet; the stop happens in Leave.

@@ -7,6 +7,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RunningCode.h"
 
 namespace engine {
 
@@ -34,7 +35,9 @@ public:
         runStart_ = Clock();
         nextFire_ = runStart_ + interval_;
         scheduler_->AddTimer(*this);
-        if (fireAtStart_)
+        // A callback that restarts its own timer does not hear the start-of-run firing again: that
+        // would recurse for as long as it keeps restarting.
+        if (fireAtStart_ && !*firing_)
             Fire();
     }
 
@@ -90,11 +93,20 @@ private:
     {
         ++fireCount_;
         auto callback = callback_;
+        // Both outlive the node when the callback destroys the timer.
+        auto firing = firing_;
+        RunningCode running(owner_.Get());
+        *firing = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset {*firing};
         (*callback)();
     }
 
     double interval_;
     std::shared_ptr<std::function<void()>> callback_;
+    std::shared_ptr<bool> firing_ = std::make_shared<bool>(false);
     bool fireAtStart_;
     bool realtime_;
     bool hasOwner_;

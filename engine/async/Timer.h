@@ -6,7 +6,9 @@
 //
 // Start() begins a run from zero; when `fireAtStart` is set, the callback is also called once at that
 // moment, inside Start(). Stop() ends the run; Restart() is Stop() then Start(), so it resets the
-// elapsed time (and fires again at start if so set). A timer with an owner component stops for good
+// elapsed time (and fires again at start if so set, except when the callback itself restarts it:
+// the start-of-run firing never re-enters the callback that caused it). The callback runs as code
+// of the owner (RunningCode.h). A timer with an owner component stops for good
 // when the owner is destroyed and cannot be started after that. Destroying the timer stops it; so does
 // the destruction of the engine whose scheduler drives it (a later Start() attaches it to the current
 // engine). The callback may stop, restart or destroy the timer itself.

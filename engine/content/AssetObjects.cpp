@@ -53,8 +53,24 @@ MadeAsset MakeAssetObject(const BundleAssetInfo& info, std::string_view bytes)
     }
     case AssetKind::Config: {
         const auto document = ParseDocument(info, bytes);
-        const std::string type = document.value("type", info.type);
-        const auto fields = document.contains("fields") ? document["fields"] : engine::json::Json::object();
+        if (!document.is_object()) {
+            throw ContentError("Config asset \"" + info.key + "\" is not a JSON object (found "
+                + document.type_name() + ")");
+        }
+        std::string type = info.type;
+        if (const auto it = document.find("type"); it != document.end()) {
+            if (!it->is_string()) {
+                throw ContentError("Config asset \"" + info.key + "\": \"type\" must be a string");
+            }
+            type = it->get<std::string>();
+        }
+        engine::json::Json fields = engine::json::Json::object();
+        if (const auto it = document.find("fields"); it != document.end()) {
+            if (!it->is_object()) {
+                throw ContentError("Config asset \"" + info.key + "\": \"fields\" must be an object");
+            }
+            fields = *it;
+        }
         made.owned = ConfigRegistry::Create(type, fields, AssetName(info.key));
         break;
     }

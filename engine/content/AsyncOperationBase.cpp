@@ -63,11 +63,17 @@ void AsyncOperationBase::DecrementReferenceCount()
     if (--refCount_ > 0) {
         return;
     }
-    if (!done_) {
-        destroyWhenDone_ = true;
-        return;
+    // Every callback registered on the operation still hears of its completion, whatever an earlier
+    // one does with its handle: the operation goes once the last of them has run.
+    destroyWhenDone_ = true;
+    DestroyIfReleased();
+}
+
+void AsyncOperationBase::DestroyIfReleased()
+{
+    if (destroyWhenDone_ && refCount_ == 0 && done_ && !delivering_ && callbacks_.empty()) {
+        DestroyNow();
     }
-    DestroyNow();
 }
 
 void AsyncOperationBase::DestroyNow()
@@ -107,11 +113,14 @@ AsyncOperationBase::CallbackId AsyncOperationBase::AddCompleted(CompletedCallbac
             }
             CompletedCallback run = std::move(it->callback);
             self->callbacks_.erase(it);
+            self->delivering_ = true;
             try {
                 run(AsyncOperationHandle<>(self));
             } catch (const std::exception& error) {
                 Log::Exception(error);
             }
+            self->delivering_ = false;
+            self->DestroyIfReleased();
             return;
         }
     });
@@ -123,6 +132,7 @@ bool AsyncOperationBase::RemoveCompleted(CallbackId id)
     for (auto it = callbacks_.begin(); it != callbacks_.end(); ++it) {
         if (it->id == id) {
             callbacks_.erase(it);
+            DestroyIfReleased();
             return true;
         }
     }
@@ -189,10 +199,8 @@ void AsyncOperationBase::Complete(std::any result, bool success, std::exception_
     exception_ = std::move(exception);
     std::vector<Waiting> callbacks = std::move(callbacks_);
     callbacks_.clear();
+    delivering_ = true;
     for (auto& waiting : callbacks) {
-        if (destroyed_) {
-            break;
-        }
         // One failing callback must not keep the others from hearing of the completion.
         try {
             waiting.callback(AsyncOperationHandle<>(keep));
@@ -200,9 +208,8 @@ void AsyncOperationBase::Complete(std::any result, bool success, std::exception_
             Log::Exception(error);
         }
     }
-    if (destroyWhenDone_ && refCount_ == 0) {
-        DestroyNow();
-    }
+    delivering_ = false;
+    DestroyIfReleased();
 }
 
 CompletedOperation::CompletedOperation(

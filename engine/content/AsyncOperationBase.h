@@ -4,7 +4,9 @@
 // loads add one reference per caller, Release takes one away, and the operation is destroyed
 // (what it provided is released, every handle turns invalid) when the count reaches 0. An
 // operation released to 0 while still running is destroyed when it completes, unless a new
-// load takes it up again meanwhile.
+// load takes it up again meanwhile. Every completion callback registered on an operation runs,
+// and with a valid handle, even when an earlier one releases the last reference: the operation is
+// destroyed once the last waiting callback has run.
 //
 // Everything runs on the main thread. Operations are started through the engine's work queue,
 // so a load is never done when the call that starts it returns; completion callbacks run when
@@ -93,6 +95,7 @@ protected:
 private:
     void RunExecute();
     void DestroyNow();
+    void DestroyIfReleased();
 
     struct Waiting {
         CallbackId id;
@@ -105,6 +108,7 @@ private:
     bool executing_ = false;
     bool destroyed_ = false;
     bool destroyWhenDone_ = false;
+    bool delivering_ = false;
     int refCount_ = 1;
     std::uint32_t version_ = 0;
     std::any result_;

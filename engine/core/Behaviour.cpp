@@ -23,4 +23,11 @@ Connection Behaviour::OnDisabled(std::function<void()> callback)
     return disabledCallbacks_->Add(disabledCallbacks_, std::move(callback));
 }
 
+Connection Behaviour::OnDeactivated(std::function<void()> callback)
+{
+    if (!callback)
+        return {};
+    return deactivatedCallbacks_->Add(deactivatedCallbacks_, std::move(callback));
+}
+
 } // namespace engine

@@ -26,6 +26,9 @@ public:
     // Called at every disable and before destruction (once, when the destruction does not follow a
     // disable).
     [[nodiscard]] Connection OnDisabled(std::function<void()> callback);
+    // Called whenever the behaviour's object stops being active in the hierarchy (whether or not the
+    // behaviour itself is enabled) and before destruction; not when the behaviour alone is disabled.
+    [[nodiscard]] Connection OnDeactivated(std::function<void()> callback);
 
 protected:
     Behaviour();
@@ -51,8 +54,10 @@ private:
     bool enableCalled_ = false;
     bool started_ = false;
     bool disabledNotified_ = false;
+    bool inActiveObject_ = false;
     std::size_t registryIndex_ = kNotRegistered;
     std::shared_ptr<Callbacks> disabledCallbacks_ = std::make_shared<Callbacks>();
+    std::shared_ptr<Callbacks> deactivatedCallbacks_ = std::make_shared<Callbacks>();
 };
 
 } // namespace engine

@@ -2,7 +2,8 @@
 // A callable with an identity, so "remove the same callback" works: two delegates are equal when
 // they are copies of one another, name the same free function, bind the same member function to
 // the same object, or carry the same explicit identity. A delegate bound to an engine Object does
-// nothing (and returns a default value) once that object is destroyed.
+// nothing (and returns a default value) once that object is destroyed, and its call counts as
+// running code of the object (RunningCode.h).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/core/RunningCode.h"
 
 namespace engine {
 
@@ -75,6 +77,7 @@ public:
                     else
                         return R {};
                 }
+                RunningCode running(target);
                 return (target->*method)(std::forward<Args>(args)...);
             };
         } else {

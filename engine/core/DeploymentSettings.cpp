@@ -3,10 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "engine/core/Log.h"
 
@@ -54,9 +55,15 @@ std::optional<std::string> ReadFile(
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return "cannot be opened";
-    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in, nullptr, false);
-    if (doc.is_discarded())
-        return "is not valid JSON";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    json::Json doc;
+    try {
+        // Through the engine's parse for its nesting limit: a deeply nested file must not overflow
+        // the stack at start-up. The parser's message quotes the file, which may hold secrets.
+        doc = json::Parse(text);
+    } catch (const json::JsonError& error) {
+        return "is not valid JSON (at byte " + std::to_string(error.Offset().value_or(0)) + ")";
+    }
     if (!doc.is_object())
         return "is not a JSON object";
     out.clear();

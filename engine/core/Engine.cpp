@@ -164,15 +164,38 @@ void Engine::Tick(float dt)
     RunHooks(FramePhase::Gui);
     RunHooks(FramePhase::Render);
     RunHooks(FramePhase::EndOfFrame);
-    scenes_->RunPendingLoad();
-    world_->FlushDestroyQueue();
+    // What the end of the frame asks for (a load from an OnDestroy, objects destroyed by the load's
+    // hooks) is still carried out in this frame, in a bounded number of rounds.
+    for (int round = 0; round < kEndOfFrameRounds; ++round) {
+        scenes_->RunPendingLoad();
+        world_->FlushDestroyQueue();
+        if (!scenes_->IsLoadPending() && !world_->HasQueuedDestroy())
+            break;
+    }
     world_->Compact();
+    inFrame_ = false;
+    if (quitRequested_)
+        CarryOutQuit();
 }
 
 void Engine::Quit()
 {
     if (quitting_)
         return;
+    // Asked for during a frame, the quit waits for the frame's end, so the rest of the frame still
+    // sees the managers it expects.
+    if (inFrame_) {
+        quitRequested_ = true;
+        return;
+    }
+    CarryOutQuit();
+}
+
+void Engine::CarryOutQuit()
+{
+    if (quitting_)
+        return;
+    quitRequested_ = false;
     quitting_ = true;
     world_->BroadcastQuit();
     detail::SavePlayerPrefsIfLoaded(*this);

@@ -104,9 +104,11 @@ public:
     }
 
     // OnApplicationQuit on every live behaviour (in the order they were awakened), saves the player
-    // preferences and records the quit request. Only the first call does this.
+    // preferences and records the quit request. Only the first call does this. Between frames it
+    // happens at once; asked for during a frame, after that frame (IsQuitRequested meanwhile).
     void Quit();
     bool IsQuitting() const { return quitting_; }
+    bool IsQuitRequested() const { return quitRequested_ || quitting_; }
     // OnApplicationPause(paused) on every live behaviour when the state changes.
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
@@ -143,7 +145,11 @@ private:
         bool removed = false;
     };
 
+    // Rounds of end-of-frame loads and destructions before the rest waits for the next frame.
+    static constexpr int kEndOfFrameRounds = 8;
+
     void RunHooks(FramePhase phase);
+    void CarryOutQuit();
     // Runs the work queued so far; true when there was any.
     bool RunPosted();
 
@@ -164,6 +170,7 @@ private:
     bool inFrame_ = false;
     FramePhase phase_ = FramePhase::Input;
     bool quitting_ = false;
+    bool quitRequested_ = false;
     bool paused_ = false;
 
     float deltaTime_ = 0;

@@ -35,7 +35,8 @@ public:
     // takes its children and components with it.
     static void Destroy(Object* obj);
     static void DestroyImmediate(Object* obj);
-    // Moves the object's root into the scene that survives scene loads.
+    // Moves a root object into the scene that survives scene loads; a child object is refused with a
+    // warning (nothing is kept).
     static void DontDestroyOnLoad(GameObject* obj);
 
     const std::shared_ptr<detail::ObjectControl>& Control() const { return control_; }

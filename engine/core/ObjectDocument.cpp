@@ -57,6 +57,9 @@ public:
                     field->read(*p.component, value, reader);
                 } catch (const SerializationError& e) {
                     Fail(p.path, type.Name() + "." + key + ": " + e.what());
+                } catch (const json::JsonError& e) {
+                    // A number that does not fit the field (1e39 into a float).
+                    Fail(p.path, type.Name() + "." + key + ": " + e.what());
                 }
             }
         }

@@ -8,7 +8,7 @@
 // "id" (integer or string) of an object or component of the same document, or null. Everything but
 // "name" is optional. Unknown fields are skipped with a warning; an unknown type, a wrong value or
 // an id that names nothing throws SerializationError naming the place, and nothing is created.
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "engine/core/GameObject.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -66,8 +66,8 @@ public:
     bool Save()
     {
         nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-        for (const auto& [key, value] : entries_)
-            std::visit([&](const auto& v) { doc[key] = v; }, value);
+        for (const auto& entry : entries_)
+            std::visit([&](const auto& v) { doc[entry.first] = v; }, entry.second);
         std::error_code ec;
         std::filesystem::create_directories(path_.parent_path(), ec);
         std::string text;
@@ -99,8 +99,13 @@ private:
             KeepAside("cannot be read");
             return;
         }
-        auto doc = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (doc.is_discarded() || !doc.is_object()) {
+        json::Json doc;
+        try {
+            doc = json::Parse(text);
+        } catch (const json::JsonError&) {
+            doc = nullptr;
+        }
+        if (!doc.is_object()) {
             KeepAside("is not a JSON object");
             return;
         }
@@ -108,14 +113,21 @@ private:
         for (auto& [key, value] : doc.items()) {
             if (value.is_string()) {
                 loaded[key] = value.get<std::string>();
-            } else if (value.is_number_integer() && value.get<std::int64_t>() >= INT32_MIN
-                && value.get<std::int64_t>() <= INT32_MAX) {
-                loaded[key] = value.get<int>();
-            } else if (value.is_number_float()) {
-                loaded[key] = value.get<float>();
-            } else {
+                continue;
+            }
+            if (!value.is_number()) {
                 KeepAside("holds a value that is not an int, float or string (key '" + key + "')");
                 return;
+            }
+            // A number that fits no preference kind (an int beyond 32 bits, a float beyond the
+            // float range) is dropped alone: the rest of the file is still good.
+            try {
+                if (value.is_number_integer())
+                    loaded[key] = value.get<int>();
+                else
+                    loaded[key] = value.get<float>();
+            } catch (const json::JsonError& error) {
+                Log::Warning("PlayerPrefs: the value of '" + key + "' is refused: " + error.what() + ".");
             }
         }
         entries_ = std::move(loaded);

@@ -98,7 +98,13 @@ void Object::DontDestroyOnLoad(GameObject* obj)
         Log::Warning("DontDestroyOnLoad: '" + obj->GetName() + "' is a template, outside every scene.");
         return;
     }
-    GameObject* root = obj->GetTransform().GetRoot().GetGameObject().Get();
+    // The usual rule: only a root object is kept; keeping a child would silently keep the whole tree.
+    if (obj->GetTransform().GetParent()) {
+        Log::Warning("DontDestroyOnLoad only works for root GameObjects: '" + obj->GetName()
+            + "' has a parent, so nothing is kept.");
+        return;
+    }
+    GameObject* root = obj;
     Scene& target = Engine::Current().Scenes().DontDestroyOnLoadScene();
     if (root->GetScene() == &target)
         return;

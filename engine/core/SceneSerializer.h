@@ -3,7 +3,7 @@
 // form of ObjectDocument; ids are shared by the whole document, so references may cross trees.
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/json/Json.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"

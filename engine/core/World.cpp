@@ -36,6 +36,28 @@ struct World::BusyScope {
 
 World::World(Engine& engine) : engine_(engine) { }
 
+bool World::EnterRunning(Object* owner)
+{
+    if (!owner || owner->IsDestroyed())
+        return false;
+    if (auto* component = dynamic_cast<Component*>(owner)) {
+        busy_.push_back({component->gameObject_, component});
+        return true;
+    }
+    if (auto* object = dynamic_cast<GameObject*>(owner)) {
+        busy_.push_back({object, nullptr});
+        return true;
+    }
+    return false;
+}
+
+void World::LeaveRunning()
+{
+    // The same ending as a hook's: what the code destroyed immediately goes now.
+    BusyScope ending(*this, nullptr, nullptr);
+    busy_.erase(busy_.end() - 2);
+}
+
 World::~World() = default;
 
 std::unique_ptr<GameObject> World::NewObject(std::string name, Scene* scene, bool isTemplate)
@@ -114,7 +136,10 @@ void World::SyncComponent(Component& c)
     if (!c.isBehaviour_)
         return;
     auto& b = static_cast<Behaviour&>(c);
-    bool enable = c.awakened_ && b.enabled_ && wanted();
+    const bool active = c.awakened_ && wanted();
+    if (active)
+        b.inActiveObject_ = true;
+    bool enable = active && b.enabled_;
     if (enable && !b.enableCalled_) {
         b.enableCalled_ = true;
         b.disabledNotified_ = false;
@@ -130,6 +155,12 @@ void World::SyncComponent(Component& c)
             return;
         b.disabledNotified_ = true;
         b.disabledCallbacks_->Fire(b.disabledCallbacks_);
+        if (!self)
+            return;
+    }
+    if (!active && b.inActiveObject_) {
+        b.inActiveObject_ = false;
+        b.deactivatedCallbacks_->Fire(b.deactivatedCallbacks_);
     }
 }
 
@@ -286,6 +317,12 @@ void World::FinishComponent(Component& c)
         if (!b.disabledNotified_) {
             b.disabledNotified_ = true;
             b.disabledCallbacks_->Fire(b.disabledCallbacks_);
+            if (!self)
+                return;
+        }
+        if (b.inActiveObject_) {
+            b.inActiveObject_ = false;
+            b.deactivatedCallbacks_->Fire(b.deactivatedCallbacks_);
             if (!self)
                 return;
         }

@@ -1,5 +1,6 @@
 #include "engine/json/Json.h"
 
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -16,6 +17,18 @@ std::string Describe(const nlohmann::json::exception& error)
         }
     }
     return std::string(text);
+}
+
+std::string NumberText(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string(buffer, result.ptr);
+}
+
+void ThrowNumberError(const std::string& number, const char* problem, const char* target)
+{
+    throw JsonError("the number " + number + " " + problem + " " + target);
 }
 
 void RequireObject(const Json& value)
@@ -61,6 +74,21 @@ std::string WithOrigin(std::string_view origin, const std::string& message)
     return origin.empty() ? message : std::string(origin) + ": " + message;
 }
 
+// The library's document builder, also told where the text went wrong: a number out of range
+// (1e400) is reported as a range error that, unlike a syntax error, carries no position.
+class LocatingBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit LocatingBuilder(Json& result) : json_sax_dom_parser(result, true) { }
+
+    template<class Exception> bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        errorAt = position;
+        return json_sax_dom_parser::parse_error(position, token, error);
+    }
+
+    std::size_t errorAt = 0;
+};
+
 } // namespace
 
 Json Parse(std::string_view text, std::string_view origin)
@@ -70,14 +98,19 @@ Json Parse(std::string_view text, std::string_view origin)
                             "invalid JSON: arrays and objects nested deeper than "
                                 + std::to_string(kMaxNestingDepth) + " levels at byte " + std::to_string(*offset)),
             {}, *offset);
+    Json result;
+    LocatingBuilder builder(result);
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& error) {
+        Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const nlohmann::json::exception& error) {
+        // Syntax errors and numbers out of range alike; the library counts bytes from 1.
+        const std::size_t offset = builder.errorAt > 0 ? builder.errorAt - 1 : 0;
         std::string message = WithOrigin(origin, "invalid JSON: " + detail::Describe(error));
-        // The library counts bytes from 1.
-        const std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+        if (dynamic_cast<const nlohmann::json::parse_error*>(&error) == nullptr)
+            message += " at byte " + std::to_string(offset);
         throw JsonError(std::move(message), {}, offset);
     }
+    return result;
 }
 
 namespace {

@@ -14,7 +14,8 @@
 // Reading a record: a key that is absent leaves the member as it was (its default), so older
 // documents load into newer records; a key whose value has the wrong type raises JsonError with
 // the key path named ("items.code: type must be number, but is string"); a record read from
-// anything but an object raises. Extra keys are ignored. std::optional members map to null.
+// anything but an object raises. Extra keys are ignored. std::optional members map to null. A number
+// that does not fit its member's type, or a fraction read into an integer, raises (CheckedNumbers.h).
 
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json/CheckedNumbers.h"
 #include "engine/json/JsonError.h"
 
 namespace engine::json {
@@ -35,7 +37,8 @@ inline constexpr std::size_t kMaxNestingDepth = 512;
 
 // `origin` (a file name, "server reply", ...) is put in front of the message when given.
 // The error's Offset() is the 0-based byte offset where parsing stopped. Text nested deeper than
-// kMaxNestingDepth is an error too.
+// kMaxNestingDepth and a number beyond the range of a double (1e400) are errors too: every error of
+// the JSON library comes out as JsonError.
 Json Parse(std::string_view text, std::string_view origin = {});
 
 // No whitespace at all: the form sent over the wire and stored in save files.

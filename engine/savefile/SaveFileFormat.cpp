@@ -148,7 +148,12 @@ std::string Decompress(std::string_view packed, const std::filesystem::path& fil
         stream.next_out = chunk.data();
         stream.avail_out = static_cast<uInt>(chunk.size());
         const int result = inflate(&stream, Z_NO_FLUSH);
-        out.append(reinterpret_cast<const char*>(chunk.data()), chunk.size() - stream.avail_out);
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        if (out.size() + produced > SaveFileFormat::kMaxDecompressedSize) {
+            throw SaveFileError(file, "cannot decompress: the content is larger than "
+                    + std::to_string(SaveFileFormat::kMaxDecompressedSize >> 20) + " MiB");
+        }
+        out.append(reinterpret_cast<const char*>(chunk.data()), produced);
         if (result == Z_STREAM_END) {
             break;
         }

@@ -30,6 +30,9 @@ public:
 
     static constexpr std::size_t kIvSize = 16;
     static constexpr int kKeyDerivationIterations = 100;
+    // Largest content a compressed file may inflate to: a few megabytes of gzip can otherwise
+    // expand to gigabytes. Far above any save file a game writes.
+    static constexpr std::size_t kMaxDecompressedSize = std::size_t {64} << 20;
 
     // `file` only names the file in error messages (SaveFileError).
     static std::string Encode(std::string_view jsonText, const Settings& settings, const std::filesystem::path& file);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Connection.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Scheduler;
@@ -37,6 +38,8 @@ public:
 
     // The behaviour a routine belongs to (identity only, never dereferenced), else nullptr.
     const void* owner = nullptr;
+    // The same behaviour as a live reference: the tree's resumptions run as its code.
+    Ref<Object> ownerObject;
     // Liveness hooks of the owner; dropped with the state, after the frame is gone.
     std::vector<Connection> connections;
 

@@ -72,6 +72,12 @@ public:
 
     // True while a lifecycle hook (or a destruction) is on the stack.
     bool InHook() const { return !busy_.empty(); }
+    // Marks `owner` (a component or an object) as running code until LeaveRunning; false, with
+    // nothing marked, when there is no live owner. Used by RunningCode.
+    bool EnterRunning(Object* owner);
+    void LeaveRunning();
+    // Destructions queued for the end of the frame and not yet carried out.
+    bool HasQueuedDestroy() const { return !destroyQueue_.empty(); }
     // Hook dispatch: marks the component's object busy while the hook runs, logs what it throws.
     void CallHook(Behaviour& b, void (Behaviour::*hook)());
 

@@ -97,6 +97,31 @@ public:
     void SetPersistent(bool persistent) { _persistent = persistent; }
 };
 
+// Not registered at creation (a creation hook of its own) and ready only when told.
+class LateOwnAwakeManager : public Singleton<LateOwnAwakeManager> {
+public:
+    void BecomeReady() { SetIsInstanceReady(true); }
+
+protected:
+    bool Initialize() override { return false; }
+
+private:
+    void Awake() override { }
+};
+
+// Its template carries it on a child object, not on the root.
+class ChildPrefabManager : public Singleton<ChildPrefabManager> {
+public:
+    static inline int initializeCalls = 0;
+
+protected:
+    bool Initialize() override
+    {
+        ++initializeCalls;
+        return true;
+    }
+};
+
 class MissingPrefabManager : public Singleton<MissingPrefabManager> { };
 class EmptyPrefabManager : public Singleton<EmptyPrefabManager> { };
 
@@ -112,6 +137,7 @@ GC_SINGLETON_PREFAB(GameCore::PrefabManager, "Test/prefab_manager.prefab");
 GC_SINGLETON_PREFAB(GameCore::MissingPrefabManager, "Test/missing.prefab");
 GC_SINGLETON_PREFAB(GameCore::EmptyPrefabManager, "Test/empty.prefab");
 GC_SINGLETON_PREFAB(GameCore::TransientManager, "Test/transient.prefab");
+GC_SINGLETON_PREFAB(GameCore::ChildPrefabManager, "Test/child_manager.prefab");
 
 namespace GameCore::test {
 namespace {
@@ -134,6 +160,9 @@ protected:
         engine::Ref<engine::GameObject> transient = engine::GameObject::CreateTemplate("TransientTemplate");
         transient->AddComponent<TransientManager>()->SetPersistent(false);
         assets_->AddTemplate("Test/transient.prefab", transient);
+        engine::Ref<engine::GameObject> holder = engine::GameObject::CreateTemplate("ChildTemplate");
+        engine::GameObject::Create("Managers", holder->GetTransform())->AddComponent<ChildPrefabManager>();
+        assets_->AddTemplate("Test/child_manager.prefab", holder);
     }
 
     bool Logged(LogType type, const std::string& message) const { return log_.Contains(type, message); }
@@ -170,6 +199,18 @@ engine::Task<void> WaitForPrefab(engine::Ref<Waiter> waiter)
 engine::Task<void> WaitForOwnAwake(engine::Ref<Waiter> waiter)
 {
     co_await OwnAwakeManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+engine::Task<void> WaitForLateOwnAwake(engine::Ref<Waiter> waiter)
+{
+    co_await LateOwnAwakeManager::WaitForInstanceReady();
+    waiter->done = true;
+}
+
+engine::Task<void> WaitForChild(engine::Ref<Waiter> waiter)
+{
+    co_await ChildPrefabManager::WaitForInstanceReady();
     waiter->done = true;
 }
 
@@ -315,6 +356,24 @@ TEST_F(SingletonTest, ExtrasFoundInTheSceneAreDestroyedAndReadinessSurvivesTheRe
     EXPECT_TRUE(OwnAwakeManager::IsInstanceReady());
     engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
     engine::StartRoutine(*waiter, WaitForOwnAwake(waiter));
+    EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(SingletonTest, ReadinessReportedWhileTheRegistrationIsClearedIsTheOneThatCounts)
+{
+    engine::Ref<LateOwnAwakeManager> first
+        = engine::GameObject::Create("First")->AddComponent<LateOwnAwakeManager>();
+    engine::GameObject::Create("Extra")->AddComponent<LateOwnAwakeManager>();
+    EXPECT_EQ(LateOwnAwakeManager::Instance(), first);
+    EXPECT_FALSE(LateOwnAwakeManager::IsInstanceReady());
+    Frames(1); // the extra goes and clears the registration
+
+    first->BecomeReady();
+    EXPECT_TRUE(LateOwnAwakeManager::IsInstanceReady());
+    EXPECT_EQ(LateOwnAwakeManager::Instance(), first);
+    EXPECT_TRUE(LateOwnAwakeManager::IsInstanceReady()) << "found again, it keeps the readiness reported last";
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForLateOwnAwake(waiter));
     EXPECT_TRUE(waiter->done);
 }
 
@@ -488,6 +547,59 @@ TEST_F(SingletonTest, ACompletionAfterAnInstanceAppearedIsDropped)
     EXPECT_FALSE(Logged(LogType::Error,
         "[Singleton<GameCore.PrefabManager>] An instance is creating by calling CreateInstanceAsync but not "
         "finished yet."));
+}
+
+TEST_F(SingletonTest, AWaiterOnATemplateLoadResumesWhenItsCompletionIsDropped)
+{
+    RegisterTemplates();
+    PrefabManager::CreateInstanceAsync();
+    engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+    engine::StartRoutine(*waiter, WaitForPrefab(waiter));
+    engine::GameObject::Create("Placed")->AddComponent<PrefabManager>(); // ready before the load ends
+    Frames(3);
+    EXPECT_TRUE(Logged(LogType::Warning,
+        "[Singleton<GameCore.PrefabManager>] Cancel creating instance from prefab because instance "
+        "already exists."));
+    EXPECT_TRUE(waiter->done);
+}
+
+TEST_F(SingletonTest, AManagerOnAChildOfTheTemplateIsAdopted)
+{
+    RegisterTemplates();
+    for (bool async : {true, false}) {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        const int released = assets_->ReleaseCount("Test/child_manager.prefab");
+        if (async) {
+            ChildPrefabManager::CreateInstanceAsync();
+            Frames(2);
+        }
+        engine::Ref<ChildPrefabManager> instance = ChildPrefabManager::Instance();
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(instance->GetGameObject()->GetName(), "Managers");
+        EXPECT_EQ(instance->GetTransform().GetRoot().GetGameObject()->GetName(),
+            "[Singleton]GameCore.ChildPrefabManager");
+        Frames(2);
+        EXPECT_TRUE(instance);
+        EXPECT_EQ(ChildPrefabManager::Instance(), instance);
+        EXPECT_EQ(engine::FindObjectsOfType<ChildPrefabManager>().size(), 1u);
+        EXPECT_EQ(ChildPrefabManager::initializeCalls, 1);
+        EXPECT_TRUE(ChildPrefabManager::IsValid());
+        EXPECT_TRUE(ChildPrefabManager::IsInstanceReady());
+        EXPECT_EQ(assets_->ReleaseCount("Test/child_manager.prefab"), released) << "the template stays loaded";
+        EXPECT_TRUE(log_.OfType(LogType::Error).empty());
+        EXPECT_EQ(CountLogged("[Singleton<GameCore.ChildPrefabManager>] There should never be more than one "
+                              "Singleton of type GameCore.ChildPrefabManager in the scene. The previous one will "
+                              "be destroied."),
+            0);
+        engine::Ref<Waiter> waiter = engine::GameObject::Create("Waiter")->AddComponent<Waiter>();
+        engine::StartRoutine(*waiter, WaitForChild(waiter));
+        EXPECT_TRUE(waiter->done);
+
+        engine::Object::Destroy(instance->GetTransform().GetRoot().GetGameObject().Get());
+        Frames(1);
+        EXPECT_EQ(assets_->ReleaseCount("Test/child_manager.prefab"), released + 1);
+        ChildPrefabManager::initializeCalls = 0;
+    }
 }
 
 TEST_F(SingletonTest, ACompletionAfterQuittingIsDropped)

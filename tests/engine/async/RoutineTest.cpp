@@ -1,8 +1,12 @@
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "AsyncTestSupport.h"
 #include "engine/async/Awaiters.h"
 #include "engine/async/Routine.h"
+#include "engine/async/Timer.h"
+#include "engine/core/Delegate.h"
 #include "engine/core/Time.h"
 
 namespace engine::testing {
@@ -68,13 +72,19 @@ TEST_F(RoutineTest, ARoutineOfADestroyedBehaviourNeverResumesAndLosesItsLocals)
     }
 }
 
-TEST_F(RoutineTest, ARoutineStopsForGoodWhenItsBehaviourIsDisabledOrItsObjectDeactivated)
+TEST_F(RoutineTest, ARoutineStopsWhenItsObjectIsDeactivatedButNotWhenItsBehaviourIsDisabled)
 {
     struct Row {
         const char* name;
-        bool viaObject;
+        bool disable;
+        bool deactivate;
+        bool stops;
     };
-    const Row rows[] = {{"SetEnabled(false)", false}, {"object SetActive(false)", true}};
+    const Row rows[] = {
+        {"SetEnabled(false)", true, false, false},
+        {"object SetActive(false)", false, true, true},
+        {"SetEnabled(false), then object SetActive(false)", true, true, true},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Ref<TestBehaviour> owner = MakeBehaviour();
@@ -82,40 +92,38 @@ TEST_F(RoutineTest, ARoutineStopsForGoodWhenItsBehaviourIsDisabledOrItsObjectDea
         int resumed = 0;
         Routine routine = StartRoutine(*owner, LongWait(&destroyed, &resumed));
         ASSERT_TRUE(routine.IsRunning());
-        if (row.viaObject)
-            owner->GetGameObject()->SetActive(false);
-        else
+        if (row.disable)
             owner->SetEnabled(false);
-        EXPECT_FALSE(routine.IsRunning());
-        EXPECT_EQ(destroyed, 1);
+        if (row.deactivate)
+            owner->GetGameObject()->SetActive(false);
+        EXPECT_EQ(routine.IsRunning(), !row.stops);
+        EXPECT_EQ(destroyed, row.stops ? 1 : 0);
 
-        if (row.viaObject)
-            owner->GetGameObject()->SetActive(true);
-        else
-            owner->SetEnabled(true);
+        owner->GetGameObject()->SetActive(true);
+        owner->SetEnabled(true);
         Time::SetTimeScale(100.0f);
         Tick(10);
         Time::SetTimeScale(1.0f);
-        EXPECT_EQ(resumed, 0) << "re-enabling does not bring a stopped routine back";
+        EXPECT_EQ(resumed, row.stops ? 0 : 1) << "re-activating does not bring a stopped routine back";
         EXPECT_FALSE(routine.IsRunning());
     }
 }
 
-Task<void> DisablesItself(TestBehaviour* owner, int* destroyed, std::vector<std::string>* trace)
+Task<void> DeactivatesItself(TestBehaviour* owner, int* destroyed, std::vector<std::string>* trace)
 {
     Probe local(destroyed);
     co_await NextFrame();
-    owner->SetEnabled(false);
+    owner->GetGameObject()->SetActive(false);
     trace->push_back("goes on to its next suspension");
     co_await NextFrame();
     trace->push_back("never");
 }
 
-TEST_F(RoutineTest, ARoutineThatDisablesItsOwnBehaviourEndsAtItsNextSuspension)
+TEST_F(RoutineTest, ARoutineThatDeactivatesItsOwnObjectEndsAtItsNextSuspension)
 {
     Ref<TestBehaviour> owner = MakeBehaviour();
     int destroyed = 0;
-    Routine routine = StartRoutine(*owner, DisablesItself(owner.Get(), &destroyed, &trace));
+    Routine routine = StartRoutine(*owner, DeactivatesItself(owner.Get(), &destroyed, &trace));
     Tick();
     EXPECT_EQ(trace, (std::vector<std::string> {"goes on to its next suspension"}));
     EXPECT_EQ(destroyed, 1);
@@ -131,7 +139,7 @@ Task<void> StopsOwnerFromPredicate(TestBehaviour* owner, int* destroyed, std::ve
         if (Time::FrameCount() < 2)
             return false;
         trace->push_back("predicate disables its owner");
-        owner->SetEnabled(false);
+        owner->GetGameObject()->SetActive(false);
         return true;
     });
     trace->push_back("resumed after the stop");
@@ -257,6 +265,61 @@ TEST_F(RoutineTest, ARoutineMayBeStartedInAwake)
     EXPECT_TRUE(owner->routine.IsRunning());
     Tick(2);
     EXPECT_EQ(owner->steps, 2);
+}
+
+// Destroys its own object immediately from code that is not a hook, then goes on using itself.
+class SelfDestroyer : public Behaviour {
+public:
+    std::vector<std::string>* trace = nullptr;
+    int uses = 0;
+
+    void DestroyAndGoOn()
+    {
+        Object::DestroyImmediate(GetGameObject().Get());
+        ++uses; // a use after free under the sanitizer if the object went at once
+        trace->push_back(IsDestroyed() ? "freed under its code" : "alive until its code returns");
+    }
+
+    Task<void> Routine()
+    {
+        co_await NextFrame();
+        DestroyAndGoOn();
+        co_await NextFrame();
+        trace->push_back("resumed after its destruction");
+    }
+};
+
+TEST_F(RoutineTest, CodeOfAnObjectThatDestroysItselfImmediatelyFinishesBeforeTheObjectGoes)
+{
+    struct Row {
+        const char* name;
+        void (*run)(SelfDestroyer& self, std::optional<Timer>& timer);
+    };
+    const Row rows[] = {
+        {"routine", [](SelfDestroyer& self, std::optional<Timer>&) { StartRoutine(self, self.Routine()); }},
+        {"timer callback",
+            [](SelfDestroyer& self, std::optional<Timer>& timer) {
+                SelfDestroyer* raw = &self;
+                timer.emplace(0.01f, [raw] { raw->DestroyAndGoOn(); }, TimerOptions {.owner = raw});
+                timer->Start();
+            }},
+        {"posted delegate",
+            [](SelfDestroyer& self, std::optional<Timer>&) {
+                Engine::Current().Post(Delegate<void()>::Bind(&self, &SelfDestroyer::DestroyAndGoOn));
+            }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        trace.clear();
+        Ref<SelfDestroyer> self = GameObject::Create("Self")->AddComponent<SelfDestroyer>();
+        self->trace = &trace;
+        std::optional<Timer> timer;
+        row.run(*self, timer);
+        Tick(3);
+        EXPECT_FALSE(self) << "destroyed once its code returned";
+        EXPECT_EQ(trace, (std::vector<std::string> {"alive until its code returns"}));
+        EXPECT_EQ(Tasks().RunningTaskCount(), 0u);
+    }
 }
 
 } // namespace

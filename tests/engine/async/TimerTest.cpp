@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -183,6 +184,31 @@ TEST_F(TimerTest, ADelegateBoundToADestroyedObjectDoesNothing)
     Tick(2);
     EXPECT_EQ(count, 2);
     EXPECT_TRUE(timer.IsRunning()) << "the timer has no owner; only its callback went quiet";
+}
+
+TEST_F(TimerTest, ACallbackThatRestartsItsTimerDoesNotReEnterItself)
+{
+    int fired = 0;
+    int depth = 0;
+    int deepest = 0;
+    std::optional<Timer> timer;
+    timer.emplace(0.25f, [&] {
+        ++fired;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        timer->Restart();
+        --depth;
+    }, TimerOptions {.fireAtStart = true});
+    timer->Start();
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_FLOAT_EQ(timer->Elapsed(), 0.0f) << "the restart begins a run from zero";
+    Tick(); // one firing on the interval, whose restart does not fire again
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(deepest, 1);
+    timer->Restart(); // from outside the callback the start firing happens as before
+    EXPECT_EQ(fired, 3);
 }
 
 TEST_F(TimerTest, BadArgumentsAreRefused)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "engine/async/FireAndForget.h"
+#include "engine/async/Task.h"
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetReference.h"
 #include "engine/content/ConfigAsset.h"
@@ -304,6 +306,54 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
         } catch (const std::exception& error) {
             EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
         }
+    }
+}
+
+} // namespace
+} // namespace engine::content
+
+namespace engine::content {
+namespace {
+
+// The first callback releases the last reference; the ones after it must still run, with a handle
+// that still reads the result, and the operation goes after the last of them.
+TEST_F(ContentAssetsTest, EveryCallbackRunsWhenAnEarlierOneReleasesTheLastReference)
+{
+    for (const bool addedAfterCompletion : {false, true}) {
+        SCOPED_TRACE(addedAfterCompletion ? "added to a done handle" : "waiting for the completion");
+        // An address per case: the memory assets of the first case stay registered.
+        const std::string address = addedAfterCompletion ? "Assets/late.txt" : "Assets/early.txt";
+        auto assets = MemoryAssets::Create();
+        assets->AddText(address, "held");
+        assets->Hold(address);
+        auto handle = Content::LoadAssetAsync<TextAsset>(address);
+        Tick();
+        if (addedAfterCompletion) {
+            assets->Finish(address);
+        }
+        std::vector<std::string> calls;
+        handle.Completed([&](AsyncOperationHandle<TextAsset> done) {
+            calls.push_back("first");
+            done.Release();
+        });
+        handle.Completed([&](AsyncOperationHandle<TextAsset> done) {
+            calls.push_back(done.IsValid() && done.Result() ? "second:" + done.Result()->Text() : "second:invalid");
+        });
+        bool awaited = false;
+        FireAndForget([](AsyncOperationHandle<TextAsset> h, bool* out) -> Task<void> {
+            co_await h;
+            *out = true;
+        }(handle, &awaited));
+        if (!addedAfterCompletion) {
+            assets->Finish(address);
+        }
+        Tick();
+        Tick();
+        EXPECT_EQ(calls, (std::vector<std::string> {"first", "second:held"}));
+        EXPECT_TRUE(awaited) << "a routine awaiting the handle resumes";
+        EXPECT_FALSE(handle.IsValid()) << "released once every callback ran";
+        EXPECT_EQ(assets->ReleaseCount(address), 1);
+        EXPECT_EQ(Content::GetResourceManager().ActiveLoadCount(), 0u);
     }
 }
 

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <functional>
 #include <utility>
 
 #include "CoreTestSupport.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
 
@@ -179,7 +181,7 @@ TEST_F(SceneGraphTest, SceneLoadKeepsOnlyMarkedObjects)
     auto keptChild = GameObject::Create("keptChild", kept->GetTransform());
     auto dropped = GameObject::Create("dropped");
     AddProbe(*dropped, "X");
-    Object::DontDestroyOnLoad(&keptChild.Get()[0]);
+    Object::DontDestroyOnLoad(kept.Get());
     Scene* loaded = nullptr;
     E().Scenes().LoadScene("Next", [&](Scene& s) {
         loaded = &s;
@@ -194,6 +196,53 @@ TEST_F(SceneGraphTest, SceneLoadKeepsOnlyMarkedObjects)
     ASSERT_EQ(loaded->RootCount(), 1u);
     EXPECT_EQ(loaded->GetRootGameObjects()[0]->GetName(), "built");
     EXPECT_EQ(Calls(), (std::vector<std::string> {"X.Awake", "X.OnEnable", "X.OnDisable", "X.OnDestroy"}));
+}
+
+TEST_F(SceneGraphTest, OnlyRootObjectsCanBeKeptAcrossLoads)
+{
+    coretest::LogRecorder log;
+    auto root = GameObject::Create("root");
+    auto child = GameObject::Create("child", root->GetTransform());
+    Object::DontDestroyOnLoad(child.Get());
+    EXPECT_TRUE(log.Contains(LogType::Warning,
+        "DontDestroyOnLoad only works for root GameObjects: 'child' has a parent, so nothing is kept."));
+    E().Scenes().LoadScene("Next");
+    EXPECT_FALSE(root) << "the child's tree is not kept";
+    EXPECT_FALSE(child);
+}
+
+TEST_F(SceneGraphTest, ALoadAskedForDuringTheEndOfFrameDestructionHappensInThatFrame)
+{
+    auto old = GameObject::Create("old");
+    AddProbe(*old, "Old", true);
+    auto doomed = GameObject::Create("doomed");
+    doomed->AddComponent<Scripted>()->onDestroy = [](Scripted&) {
+        Engine::Current().Scenes().LoadScene("Next", [](Scene&) {
+            // Destroyed by the new scene's build: also carried out in this frame.
+            Object::Destroy(GameObject::Create("short-lived").Get());
+        });
+    };
+    E().Tick(0.1f);
+    Object::Destroy(doomed.Get());
+    E().Tick(0.1f);
+    EXPECT_EQ(E().Scenes().GetActiveScene().GetName(), "Next");
+    EXPECT_FALSE(old);
+    EXPECT_EQ(GameObject::Find("short-lived"), nullptr);
+    E().Tick(0.1f);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Old.Update"), 2) << "the old scene does not update again";
+}
+
+TEST_F(SceneGraphTest, AQuitAskedForDuringAFrameTakesEffectAfterIt)
+{
+    auto go = GameObject::Create("q");
+    go->AddComponent<Scripted>()->onUpdate = [](Scripted&) { Application::Quit(); };
+    AddProbe(*go, "Q", true);
+    Calls().clear();
+    E().Tick(0.1f);
+    EXPECT_EQ(Calls(), (std::vector<std::string> {"Q.Start", "Q.Update", "Q.LateUpdate", "Q.OnApplicationQuit"}));
+    EXPECT_TRUE(E().IsQuitting());
+    E().Tick(0.1f);
+    EXPECT_EQ(std::count(Calls().begin(), Calls().end(), "Q.OnApplicationQuit"), 1);
 }
 
 TEST_F(SceneGraphTest, SceneLoadDuringFrameHappensAtItsEnd)

@@ -1,6 +1,7 @@
 #include "engine/json/Json.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -219,6 +220,86 @@ TEST(JsonOptional, NullAndValueBothWays)
     EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(4)), std::optional<int>(4));
     EXPECT_EQ(FromJsonValue<std::optional<int>>(Json(nullptr)), std::nullopt);
     EXPECT_THROW(FromJsonValue<std::optional<int>>(Json("x")), JsonError);
+}
+
+} // namespace
+} // namespace engine::json
+
+namespace fixtures {
+
+struct Numbers {
+    int code = 0;
+    std::uint32_t count = 0;
+    std::int64_t big = 0;
+    float ratio = 0;
+    std::vector<int> list;
+    std::optional<int> maybe;
+};
+GC_JSON_FIELDS(Numbers, code, count, big, ratio, list, maybe)
+
+} // namespace fixtures
+
+namespace engine::json {
+namespace {
+
+TEST(JsonParse, NumbersBeyondADoubleAreJsonErrorsWithTheirPlace)
+{
+    // The library reports these as range errors, not syntax errors; they must not escape as such.
+    for (const std::string text : {"1e400", "[1, -1e400]", "{\"a\":{\"b\":[2e999]}}"}) {
+        SCOPED_TRACE(text);
+        try {
+            Parse(text, "save.json");
+            ADD_FAILURE() << "no error";
+        } catch (const JsonError& error) {
+            EXPECT_NE(std::string(error.what()).find("save.json: "), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find("at byte"), std::string::npos) << error.what();
+            EXPECT_TRUE(error.Offset().has_value());
+        }
+    }
+}
+
+TEST(JsonFields, NumbersThatDoNotFitTheirMemberAreErrorsOfThatMember)
+{
+    struct Case {
+        const char* text;
+        const char* key;
+    };
+    const Case cases[] = {
+        {R"({"code":1e10})", "code"},
+        {R"({"code":2147483648})", "code"},
+        {R"({"code":-2147483649})", "code"},
+        {R"({"code":1.5})", "code"},
+        {R"({"count":-1})", "count"},
+        {R"({"count":-1.5})", "count"},
+        {R"({"count":4294967296})", "count"},
+        {R"({"big":18446744073709551615})", "big"},
+        {R"({"big":9.3e18})", "big"},
+        {R"({"ratio":1e39})", "ratio"},
+        {R"({"ratio":"x"})", "ratio"},
+        {R"({"list":[1, 2, 1e30]})", "list"},
+        {R"({"maybe":0.25})", "maybe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            FromJson<fixtures::Numbers>(c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const JsonError& error) {
+            EXPECT_EQ(error.Key(), c.key) << error.what();
+        }
+    }
+}
+
+TEST(JsonFields, NumbersThatFitAreRead)
+{
+    const auto read = FromJson<fixtures::Numbers>(
+        R"({"code":-2147483648,"count":4294967295,"big":-9223372036854775808,"ratio":3.4e38,"list":[1,2.0],"maybe":7})");
+    EXPECT_EQ(read.code, std::numeric_limits<int>::min());
+    EXPECT_EQ(read.count, 4294967295U);
+    EXPECT_EQ(read.big, std::numeric_limits<std::int64_t>::min());
+    EXPECT_FLOAT_EQ(read.ratio, 3.4e38F);
+    EXPECT_EQ(read.list, (std::vector<int> {1, 2}));
+    EXPECT_EQ(read.maybe, 7);
 }
 
 } // namespace
