@@ -6,7 +6,7 @@
 
 namespace engine::sdk {
 
-// None while the engine has no web requests: the services then record their calls only.
+// Web requests of the running engine (WebEventTransport).
 std::unique_ptr<IEventTransport> MakeDefaultEventTransport();
 
 } // namespace engine::sdk
