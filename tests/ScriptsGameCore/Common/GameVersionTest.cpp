@@ -213,6 +213,18 @@ TEST(GameVersionJsonTest, UnreadableTextIsLoggedWithTheReasonAndGivesNull)
         {"string field holds a number", R"({"bundleVersion": 1.2})", "bundleVersion"},
         {"bool field holds a string", R"({"forceUpdate": "yes"})", "forceUpdate"},
         {"announcement entry of the wrong shape", R"({"announcement": ["en"]})", "announcement"},
+        {"announcement version beyond an int", R"({"announcementVersion": 1e10})", "announcementVersion"},
+        {"negative announcement version beyond an int", R"({"announcementVersion": -3000000000})",
+            "announcementVersion"},
+        {"fractional announcement version", R"({"announcementVersion": 2.5})", "announcementVersion"},
+        {"number beyond a double", R"({"bundleVersion": "1", "x": [1e400]})", "1e400"},
+        {"invalid UTF-8", "{\"bundleVersion\": \"\xff\"}", ""},
+        {"nested too deep", "{\"x\":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+                            "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[", "nested"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
+#include "engine/json/Json.h"
+
 namespace engine::content {
 namespace {
 
@@ -77,6 +82,62 @@ TEST(AssetBundleFormatTest, BytesThatAreNoBundleLoadAsNoneWithTheReason)
         std::string why;
         EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes, &why), nullptr);
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    }
+}
+
+// The good bundle with its index rewritten by `change`.
+std::string WithIndex(const std::string& good, const std::function<void(json::Json&)>& change)
+{
+    const auto size = static_cast<std::uint32_t>(static_cast<unsigned char>(good[8]))
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(good[9])) << 8
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(good[10])) << 16
+        | static_cast<std::uint32_t>(static_cast<unsigned char>(good[11])) << 24;
+    json::Json index = json::Parse(good.substr(12, size));
+    change(index);
+    const std::string text = index.dump();
+    std::string out = good.substr(0, 8);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out += static_cast<char>((text.size() >> shift) & 0xff);
+    }
+    return out + text + good.substr(12 + size);
+}
+
+TEST(AssetBundleFormatTest, HostileIndexesAreRefusedWithTheReason)
+{
+    const std::string good = TwoAssetBundle();
+    const auto first = [&](const char* key, json::Json value) {
+        return WithIndex(good, [&](json::Json& index) { index["assets"][0][key] = value; });
+    };
+    const auto raw = [&](const std::string& index) {
+        std::string out = good.substr(0, 8);
+        for (int shift = 0; shift < 32; shift += 8) {
+            out += static_cast<char>((index.size() >> shift) & 0xff);
+        }
+        return out + index;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"offset beyond 64 bits", first("offset", 1e30)},
+        {"negative fractional offset", first("offset", -1.5)},
+        {"negative size", first("size", -1)},
+        {"size as text", first("size", "12")},
+        {"key as a number", first("key", 5)},
+        {"assets as a number", WithIndex(good, [](json::Json& index) { index["assets"] = 3; })},
+        {"name missing", WithIndex(good, [](json::Json& index) { index.erase("name"); })},
+        {"number beyond a double", raw(R"({"name":"b","assets":[{"offset":1e400}]})")},
+        {"invalid UTF-8", raw("{\"name\":\"\xff\",\"assets\":[]}")},
+        {"truncated", raw(R"({"name":"b","assets":[{"key")")},
+        {"deep nesting", raw("{\"name\":" + std::string(600, '[') + std::string(600, ']') + "}")},
+        {"empty index", raw("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(AssetBundle::LoadFromMemory(c.bytes, &why), nullptr);
+        EXPECT_NE(why.find("index is invalid"), std::string::npos) << why;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/async/FireAndForget.h"
 #include "engine/async/Task.h"
 #include "engine/content/AssetBundle.h"
+#include "engine/content/AssetObjects.h"
 #include "engine/content/AssetReference.h"
 #include "engine/content/ConfigAsset.h"
 #include "engine/content/Content.h"
@@ -314,6 +315,37 @@ TEST_F(ContentAssetsTest, TemplateDocumentsWithFaultsAreRefusedWithThePlace)
 
 namespace engine::content {
 namespace {
+
+TEST_F(ContentAssetsTest, MalformedConfigDocumentsFailWithTheContentErrorNamingTheAsset)
+{
+    BundleAssetInfo info;
+    info.key = "Assets/presets/main.asset";
+    info.kind = AssetKind::Config;
+    info.type = "test_assets.Preset";
+    const char* cases[] = {
+        "[1, 2]",
+        "\"text\"",
+        R"({"type": 5, "fields": {}})",
+        R"({"fields": [1]})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1e10}]}})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1.5}]}})",
+        R"({"fields": {"rows": [{"name": "a", "layer": 1e400}]}})",
+        "{\"fields\": {\"rows\": [{\"name\": \"\xff\"}]}}",
+        R"({"fields": {"rows": [)",
+        "",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        try {
+            MakeAssetObject(info, text);
+            ADD_FAILURE() << "no error";
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find("main"), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a content error: " << error.what();
+        }
+    }
+}
 
 // The first callback releases the last reference; the ones after it must still run, with a handle
 // that still reads the result, and the operation goes after the last of them.

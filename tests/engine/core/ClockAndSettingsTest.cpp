@@ -174,6 +174,27 @@ TEST_F(PrefsTest, NonFiniteFloatIsRefusedAndCostsNoOtherValue)
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("ratio"), 0.5f);
 }
 
+TEST_F(PrefsTest, AStoredNumberThatFitsNoPreferenceIsRefusedAndTheOthersKept)
+{
+    engine_.reset();
+    auto file = dir_ / "persistent" / "playerprefs.json";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << R"({"keep": 7, "b": 1e39, "u": 18446744073709551615, "big": 3000000000,)"
+                        << R"( "neg": -2147483649, "ratio": 0.5, "name": "x"})";
+    RestartEngine();
+    coretest::LogRecorder log;
+    EXPECT_EQ(PlayerPrefs::GetInt("keep"), 7);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("ratio"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "x");
+    for (const char* refused : {"b", "u", "big", "neg"})
+        EXPECT_FALSE(PlayerPrefs::HasKey(refused)) << refused;
+    EXPECT_EQ(log.Count(LogType::Warning), 4);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    RestartEngine();
+    EXPECT_EQ(PlayerPrefs::GetInt("keep"), 7);
+}
+
 TEST_F(PrefsTest, QuitSavesChanges)
 {
     PlayerPrefs::SetInt("fullscreen", 1);
@@ -184,7 +205,9 @@ TEST_F(PrefsTest, QuitSavesChanges)
 
 TEST_F(PrefsTest, CorruptFileIsKeptAsideAndPrefsStartEmpty)
 {
-    for (const char* content : {"{ not json", "[1, 2]", "{\"a\": [1]}"}) {
+    const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const char* content : {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"a\": 1e400}", "{\"a\": \"\xff\"}", "{\"a\": 1",
+             "", deep.c_str()}) {
         SCOPED_TRACE(content);
         engine_.reset();
         auto file = dir_ / "persistent" / "playerprefs.json";
@@ -225,6 +248,31 @@ TEST(DeploymentSettingsTest, FileValuesAndEnvironmentOverride)
     EXPECT_FALSE(DeploymentSettings::Load(dir / "bad.json"));
     EXPECT_EQ(DeploymentSettings::Get("server_url"), "127.0.0.1");
     ASSERT_EQ(log.Count(LogType::Error), 1);
+}
+
+TEST(DeploymentSettingsTest, HostileFilesGiveAnErrorAndKeepThePreviousValues)
+{
+    coretest::TempDir temp;
+    const auto good = temp.Path() / "good.json";
+    std::ofstream(good) << R"({"server_url": "127.0.0.1"})";
+    ASSERT_TRUE(DeploymentSettings::Load(good));
+    Log::SetEcho(false);
+    const std::string cases[] = {
+        "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}",
+        R"({"a": 1e400})",
+        "{\"a\": \"\xff\"}",
+        R"({"a": )",
+        "",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 20));
+        coretest::LogRecorder log;
+        const auto file = temp.Path() / "hostile.json";
+        std::ofstream(file, std::ios::trunc) << text;
+        EXPECT_FALSE(DeploymentSettings::Load(file));
+        EXPECT_EQ(log.Count(LogType::Error), 1);
+        EXPECT_EQ(DeploymentSettings::Get("server_url"), "127.0.0.1");
+    }
 }
 
 TEST(DeploymentSettingsTest, UnreadableFileGivesAnErrorAndOnlyOverrides)

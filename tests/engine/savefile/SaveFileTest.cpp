@@ -366,6 +366,24 @@ TEST_F(SaveFileTest, DamagedFilesRaiseAndStayAsTheyWere)
             [](const std::string& good, const Settings&) { return FlipByte(good, good.size() / 2); }},
         {"aes+gzip, garbage", both, garbage},
         {"aes+gzip, an array instead of an object", both, notAnObject},
+        {"plain, a number beyond a double", plain,
+            [](const std::string&, const Settings&) { return std::string(R"({"k":[1,{"n":1e400}]})"); }},
+        {"plain, invalid UTF-8", plain,
+            [](const std::string&, const Settings&) { return std::string("{\"k\":\"\xff\xfe\"}"); }},
+        {"plain, nested too deep", plain,
+            [](const std::string&, const Settings&) {
+                return "{\"k\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+            }},
+        {"gzip, a number beyond a double", gzip,
+            [](const std::string&, const Settings& settings) {
+                return SaveFileFormat::Encode(R"({"k":-1e999})", settings, "x");
+            }},
+        {"gzip, a compressed bomb", gzip,
+            [](const std::string&, const Settings& settings) {
+                std::string huge = "{\"k\":\"";
+                huge.append(SaveFileFormat::kMaxDecompressedSize, 'a');
+                return SaveFileFormat::Encode(huge + "\"}", settings, "x");
+            }},
     };
 
     for (const Row& row : rows) {
