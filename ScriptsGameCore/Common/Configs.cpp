@@ -1,12 +1,18 @@
 #include "ScriptsGameCore/Common/Configs.h"
 
 #include <charconv>
+#include <cstdint>
+#include <optional>
 #include <system_error>
+
+#include "engine/core/DeploymentSettings.h"
 
 namespace GameCore {
 namespace {
 
 struct Values {
+    std::string serverScheme;
+    int serverPort = 0;
     std::string serverUrl;
     std::string serverKey;
     std::string directHttpAuth;
@@ -25,14 +31,53 @@ struct Values {
     std::uint32_t desktopStoreAppId = 0;
 };
 
+// Decimal digits only, no sign or spaces, at most `max`; nullopt otherwise.
+std::optional<std::uint32_t> ParseDecimal(std::string_view text, std::uint32_t max)
+{
+    // from_chars alone would accept a number followed by anything, so digits are checked first.
+    bool digitsOnly = !text.empty();
+    for (char c : text) {
+        digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digitsOnly || error != std::errc() || end != text.data() + text.size() || value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string LoadScheme()
+{
+    std::string scheme = engine::DeploymentSettings::GetOr("server_scheme", Configs::SERVER_SCHEME);
+    if (scheme != "https" && scheme != "http") {
+        throw ConfigError("Deployment setting \"server_scheme\" is neither \"https\" nor \"http\"");
+    }
+    return scheme;
+}
+
+int LoadPort()
+{
+    std::optional<std::string> text = engine::DeploymentSettings::Get("server_port");
+    if (!text) {
+        return Configs::SERVER_PORT;
+    }
+    std::optional<std::uint32_t> port = ParseDecimal(*text, 65535);
+    if (!port || *port == 0) {
+        throw ConfigError("Deployment setting \"server_port\" is not a port number (1-65535)");
+    }
+    return static_cast<int>(*port);
+}
+
 Values Load()
 {
     Values v;
+    v.serverScheme = LoadScheme();
+    v.serverPort = LoadPort();
     v.serverUrl = RequireSetting("server_url");
     v.serverKey = RequireSetting("server_key");
     v.directHttpAuth = RequireSetting("direct_http_auth");
-    v.directHttpUrl = std::string(Configs::SERVER_SCHEME) + "://" + v.serverUrl + ":"
-        + std::to_string(Configs::SERVER_PORT) + "/v2/rpc/";
+    v.directHttpUrl = v.serverScheme + "://" + v.serverUrl + ":" + std::to_string(v.serverPort) + "/v2/rpc/";
     v.rpcExceptionUrl = v.directHttpUrl + "report_client_exception?unwrap";
     v.rpcSupportMessageUrl = v.directHttpUrl + "send_support_message?unwrap";
     v.downloadAppUrlHuawei = RequireSetting("download_app_url_huawei");
@@ -57,6 +102,8 @@ const Values& Get()
 
 } // namespace
 
+const std::string& Configs::ServerScheme() { return Get().serverScheme; }
+int Configs::ServerPort() { return Get().serverPort; }
 const std::string& Configs::SERVER_URL() { return Get().serverUrl; }
 const std::string& Configs::SERVER_KEY() { return Get().serverKey; }
 const std::string& Configs::DIRECT_HTTP_AUTH() { return Get().directHttpAuth; }
@@ -76,17 +123,11 @@ std::uint32_t Configs::DESKTOP_STORE_APP_ID() { return Get().desktopStoreAppId; 
 
 std::uint32_t Configs::ParseAppId(std::string_view text)
 {
-    // from_chars alone would accept a number followed by anything, so digits are checked first.
-    bool digitsOnly = !text.empty();
-    for (char c : text) {
-        digitsOnly = digitsOnly && c >= '0' && c <= '9';
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!digitsOnly || error != std::errc() || end != text.data() + text.size()) {
+    std::optional<std::uint32_t> value = ParseDecimal(text, UINT32_MAX);
+    if (!value) {
         throw ConfigError("Deployment setting \"desktop_store_app_id\" is not an unsigned 32-bit decimal number");
     }
-    return value;
+    return *value;
 }
 
 } // namespace GameCore

@@ -25,11 +25,17 @@ public:
     static constexpr std::string_view SERVER_SCHEME = "https";
     static const std::string& SERVER_URL();
     static constexpr int SERVER_PORT = 7350;
+    // The scheme and port the RPC addresses are built with: the deployment settings
+    // "server_scheme" ("https" or "http") and "server_port" (1-65535) when they are set, so tests
+    // and the demo can point the client at a local plain-HTTP server; SERVER_SCHEME and
+    // SERVER_PORT otherwise. Any other value raises ConfigError.
+    static const std::string& ServerScheme();
+    static int ServerPort();
     // Offered to the downloaded gameplay; the framework itself does not read it.
     static const std::string& SERVER_KEY();
     // The "Authorization" header value of direct RPC calls ("Basic " + credential).
     static const std::string& DIRECT_HTTP_AUTH();
-    // SERVER_SCHEME + "://" + SERVER_URL + ":" + SERVER_PORT + "/v2/rpc/".
+    // ServerScheme() + "://" + SERVER_URL + ":" + ServerPort() + "/v2/rpc/".
     static const std::string& DIRECT_HTTP_URL();
     static const std::string& RPC_EXCEPTION_URL();
     static const std::string& RPC_SUPPORT_MESSAGE_URL();

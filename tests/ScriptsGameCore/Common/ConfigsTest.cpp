@@ -55,6 +55,37 @@ TEST_F(ConfigsTest, EnvironmentOverridesTheFile)
     EXPECT_EQ(Configs::DESKTOP_STORE_APP_ID(), 4294967295u);
 }
 
+TEST_F(ConfigsTest, SchemeAndPortSettingsRedirectTheRpcAddresses)
+{
+    _settings.Set("server_scheme", "http").Set("server_port", "18080").Install();
+    EXPECT_EQ(Configs::ServerScheme(), "http");
+    EXPECT_EQ(Configs::ServerPort(), 18080);
+    EXPECT_EQ(Configs::RPC_EXCEPTION_URL(), "http://game.example.test:18080/v2/rpc/report_client_exception?unwrap");
+}
+
+TEST(ConfigsServerTest, BadSchemeOrPortFailsFirstUseWithoutTheValue)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"server_scheme", "ftp"},
+        {"server_scheme", "HTTPS"},
+        {"server_port", "0"},
+        {"server_port", "65536"},
+        {"server_port", "80x"},
+    };
+    for (const auto& [key, value] : rows) {
+        SCOPED_TRACE(std::string(key) + "=" + value);
+        test::ScopedEnv env(engine::DeploymentSettings::EnvironmentName(key), value);
+        // Configs keeps nothing from a failed first use, so every row sees its own value.
+        try {
+            (void)Configs::DIRECT_HTTP_URL();
+            ADD_FAILURE() << "no error";
+        } catch (const ConfigError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(key));
+            EXPECT_THAT(error.what(), Not(HasSubstr(std::string("\"") + value + "\"")));
+        }
+    }
+}
+
 TEST_F(ConfigsTest, ValuesAreFixedFromFirstUse)
 {
     _settings.Install();
