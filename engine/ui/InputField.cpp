@@ -1,0 +1,66 @@
+#include "engine/ui/InputField.h"
+
+#include <algorithm>
+
+#include "engine/core/ComponentRegistry.h"
+
+GC_REGISTER_COMPONENT(engine::ui::InputField)
+
+namespace engine::ui {
+
+void InputField::RegisterFields(FieldTable<InputField>& table)
+{
+    table.Inherit<Selectable>().Field("text", &InputField::text_).Field("characterLimit", &InputField::characterLimit_);
+}
+
+std::string InputField::Limited(std::string text) const
+{
+    if (characterLimit_ <= 0)
+        return text;
+    // Counts UTF-8 characters by their lead bytes, so a cut never splits one.
+    int characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (characters == characterLimit_) {
+            text.resize(i);
+            break;
+        }
+        ++characters;
+    }
+    return text;
+}
+
+void InputField::SetText(std::string text)
+{
+    std::string limited = Limited(std::move(text));
+    if (limited == text_)
+        return;
+    text_ = std::move(limited);
+    onValueChanged_.Invoke(text_);
+}
+
+void InputField::SetTextWithoutNotify(std::string text) { text_ = Limited(std::move(text)); }
+
+void InputField::SetCharacterLimit(int limit)
+{
+    characterLimit_ = std::max(limit, 0);
+    SetText(text_);
+}
+
+void InputField::Submit()
+{
+    if (IsInteractable())
+        onSubmit_.Invoke(text_);
+}
+
+// Taking the click is what makes the event system select the field for typing.
+void InputField::OnPointerClick(PointerEventData&) { }
+
+void InputField::OnTextInput(const std::string& text)
+{
+    if (IsInteractable())
+        SetText(text_ + text);
+}
+
+} // namespace engine::ui
