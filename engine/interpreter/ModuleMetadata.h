@@ -1,0 +1,48 @@
+#pragma once
+// The supplementary metadata of a content build's code modules (the "aot_module" assets): which
+// modules the build made, with the SHA-256 digest of each module's text, and which host functions
+// of the script API the build was made against. The interpreter runs a module only when loaded
+// metadata names it with the digest of the very text it is given.
+//
+//   {"format": "gc.module-metadata", "version": 1, "name": "Gameplay",
+//    "hostApi": ["engine.Log", "engine.RegisterComponent", "GameObject:GetName", ...],
+//    "modules": [{"name": "Assets/Gameplay/main.lua", "sha256": "<64 lower-case hex digits>"}]}
+//
+// The content build writes it (tools/, kind "module_metadata"); module names are the modules'
+// content addresses, which is what the patch flow hands the interpreter.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/interpreter/MetadataResult.h"
+
+namespace engine::interpreter {
+
+struct ModuleRecord {
+    std::string name;
+    std::string sha256;
+};
+
+struct ModuleMetadata {
+    static constexpr std::string_view kFormat = "gc.module-metadata";
+    static constexpr int kVersion = 1;
+
+    std::string name;
+    std::vector<std::string> hostApi;
+    std::vector<ModuleRecord> modules;
+
+    // Lower-case hex SHA-256 of the text.
+    static std::string Digest(std::string_view text);
+    // The metadata of `modules` (name, text) made against `hostApi`.
+    static ModuleMetadata Describe(
+        std::string name, const std::vector<std::pair<std::string, std::string>>& modules, std::vector<std::string> hostApi);
+
+    std::string Serialize() const;
+    // OK and `out` filled, or BadFormat / UnsupportedVersion with `error` saying what is wrong.
+    static MetadataResult Parse(std::string_view bytes, ModuleMetadata& out, std::string& error);
+
+    const ModuleRecord* Find(std::string_view moduleName) const;
+};
+
+} // namespace engine::interpreter

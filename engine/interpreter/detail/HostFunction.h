@@ -1,0 +1,43 @@
+#pragma once
+// Engine-internal: the one way host functions are handed to scripts. A host function is plain
+// C++ (int Fn(lua_State*), returning its result count) that reports bad input by throwing; the
+// entry below runs it under a Sandbox::HostScope and turns what it throws into a Lua error only
+// after every C++ object of the call is gone, so a script error never skips a destructor.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <lua.hpp>
+
+#include "engine/interpreter/Sandbox.h"
+
+namespace engine::interpreter::detail {
+
+// Bad arguments or a refused request from a script; becomes the script's error message.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using HostFn = int (*)(lua_State*);
+
+// Runs `fn`; on failure pushes the message and returns -1.
+int RunHost(lua_State* L, HostFn fn);
+
+template<HostFn Fn> int HostEntry(lua_State* L)
+{
+    int results = RunHost(L, Fn);
+    if (results < 0)
+        return lua_error(L);
+    return results;
+}
+
+// Argument checks in the Lua wording ("bad argument #1 to 'engine.Log' (string expected, got nil)").
+std::string_view CheckString(lua_State* L, int index, const char* function);
+std::int64_t CheckInteger(lua_State* L, int index, const char* function);
+bool CheckBoolean(lua_State* L, int index, const char* function);
+void CheckTable(lua_State* L, int index, const char* function);
+[[noreturn]] void ArgumentError(lua_State* L, int index, const char* function, const char* expected);
+
+} // namespace engine::interpreter::detail
