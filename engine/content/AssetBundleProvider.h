@@ -3,15 +3,19 @@
 // content cache, and unloads them (with every object loaded from them) on release.
 //
 // The load kind comes from the transformed internal id: a web address is a web load, any
-// other id a local file, an empty id no load at all. Web loads (downloading, the bundle cache)
-// come with the remote half of the content system; until then this provider fails them with a
-// clear error. A local path must resolve inside the package or the content cache
-// (ContentPaths::ConfineToContentRoots); anything else is refused before it is read.
+// other id a local file, an empty id no load at all. A remote bundle that the bundle cache holds
+// at the catalog's hash is a local load of the cached file; its bytes are checked against the
+// hash first, and a file that fails is dropped from the cache and fetched again. A web load
+// fetches the bundle into the cache (BundleDownload) and loads it from the fetched bytes, with
+// its bytes reported through the load's download status as they arrive. A local path must
+// resolve inside the package or the content cache (ContentPaths::ConfineToContentRoots);
+// anything else is refused before it is read.
 #include <any>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/content/BundleDownloadSet.h"
 #include "engine/content/IAssetBundleResource.h"
 #include "engine/content/IResourceProvider.h"
 
@@ -22,7 +26,11 @@ std::string_view BundleLoadKindName(BundleLoadKind kind);
 
 struct BundleLoadInfo {
     BundleLoadKind kind = BundleLoadKind::None;
-    std::string path; // the transformed internal id
+    // The transformed internal id; for a cached remote bundle the cached file.
+    std::string path;
+    // The transformed web address of a remote bundle (also when it is loaded from the cache).
+    std::string remoteUrl;
+    bool fromCache = false;
 };
 
 // The bundle resource the standard provider delivers.
@@ -42,6 +50,9 @@ public:
     static constexpr std::string_view kProviderId = "engine.content.AssetBundleProvider";
 
     static BundleLoadInfo GetLoadInfo(const ProvideHandle& handle);
+    // For a load from the cache: empty when `bytes` match the location's catalog hash; else
+    // the reason, and that version has been dropped from the cache.
+    static std::string CheckCachedBytes(const ProvideHandle& handle, std::string_view bytes);
 
     std::string_view ProviderId() const override { return kProviderId; }
     void Provide(ProvideHandle& handle) override;
@@ -50,7 +61,15 @@ public:
 
 protected:
     // Reads a local bundle file (confined to the content roots) and completes the handle.
-    void ProvideLocal(ProvideHandle& handle, const std::string& path);
+    void ProvideLocal(ProvideHandle& handle, const BundleLoadInfo& info);
+    // Fetches the bundle into the cache and completes the handle from the fetched bytes.
+    void ProvideWeb(ProvideHandle& handle, const std::string& url);
+    // Starts a fetch owned by this provider, reporting its bytes through the handle's download
+    // status; `done` runs on completion (never after the provider is gone).
+    void Fetch(ProvideHandle& handle, const std::string& url, bool checked, BundleDownload::Done done);
+
+private:
+    BundleDownloadSet downloads_;
 };
 
 } // namespace engine::content

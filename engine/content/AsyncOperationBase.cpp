@@ -66,6 +66,11 @@ void AsyncOperationBase::DecrementReferenceCount()
     // Every callback registered on the operation still hears of its completion, whatever an earlier
     // one does with its handle: the operation goes once the last of them has run.
     destroyWhenDone_ = true;
+    if (!done_) {
+        auto keep = shared_from_this();
+        ReleasedWhileRunning();
+        return;
+    }
     DestroyIfReleased();
 }
 

@@ -86,6 +86,10 @@ protected:
     virtual void InvokeWaitForCompletion() { }
     // Releases what the operation holds (provided objects, dependencies).
     virtual void Destroy() { }
+    // The last reference went while the operation still runs; it is destroyed once it completes.
+    // An operation with work in flight (a download) stops it here, so nothing of it goes on
+    // writing after its owner has let go.
+    virtual void ReleasedWhileRunning() { }
 
     // Sets the outcome and runs the callbacks; later calls are ignored.
     void Complete(std::any result, bool success, std::exception_ptr exception);

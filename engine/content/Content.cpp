@@ -2,7 +2,13 @@
 
 #include <filesystem>
 
+#include "engine/content/AssetBundleRequestOptions.h"
+#include "engine/content/BundleCache.h"
+#include "engine/content/BundleLocations.h"
+#include "engine/content/CatalogUpdateOperations.h"
 #include "engine/content/ContentCatalog.h"
+#include "engine/content/DownloadDependenciesOperation.h"
+#include "engine/content/MainCatalogPaths.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentPaths.h"
 #include "engine/content/ContentSystem.h"
@@ -19,6 +25,14 @@ namespace fs = std::filesystem;
 namespace {
 
 ContentSystem& System() { return ContentSystem::Current(); }
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    if (b.empty()) {
+        return false;
+    }
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
 
 std::string Expand(std::string_view id) { return ContentPaths::ExpandTokens(id); }
 
@@ -43,8 +57,16 @@ public:
 protected:
     void Execute() override
     {
-        auto locator = LoadCatalogFile(ContentPaths::ExpandTokens(path_));
-        System().Locators().push_back(locator);
+        const std::string path = ContentPaths::ExpandTokens(path_);
+        auto locator = LoadCatalogFile(path);
+        ContentSystem& system = System();
+        system.Locators().push_back(locator);
+        if (system.Settings()) {
+            const auto main = MainCatalogPaths::From(*system.Settings(), system.Manager());
+            if (SamePath(path, main.cachedCatalog) || SamePath(path, main.packageCatalog)) {
+                system.SetMainCatalog(locator, path);
+            }
+        }
         Complete(locator, true, nullptr);
     }
 
@@ -77,34 +99,28 @@ protected:
             throw CatalogError("Content settings \"" + settingsPath.generic_string() + "\" name no main catalog (key \""
                 + std::string(ContentSettings::kMainCatalogKey) + "\")");
         }
-        std::shared_ptr<IResourceLocator> locator = LoadCached(settings);
+        const MainCatalogPaths paths = MainCatalogPaths::From(settings, system.Manager());
+        std::string loadedFrom = paths.cachedCatalog;
+        std::shared_ptr<IResourceLocator> locator = LoadCached(paths);
         if (!locator) {
-            locator = LoadCatalogFile(Expand(main->m_InternalId));
+            loadedFrom = paths.packageCatalog;
+            locator = LoadCatalogFile(loadedFrom);
         }
         system.Locators().push_back(locator);
+        system.SetMainCatalog(locator, loadedFrom);
         Complete(locator, true, nullptr);
     }
 
 private:
     // The catalog a previous update left in the cache, when it is there and intact.
-    static std::shared_ptr<IResourceLocator> LoadCached(const ContentSettings& settings)
+    static std::shared_ptr<IResourceLocator> LoadCached(const MainCatalogPaths& paths)
     {
-        const ResourceLocationData* cacheHash = settings.FindCatalogLocation(ContentSettings::kCatalogCacheHashKey);
-        if (!cacheHash || cacheHash->m_InternalId.empty()) {
-            return nullptr;
-        }
-        std::string catalog = Expand(cacheHash->m_InternalId);
-        const auto dot = catalog.rfind(ContentCatalog::kHashExtension);
-        if (dot == std::string::npos) {
-            return nullptr;
-        }
-        catalog.replace(dot, ContentCatalog::kHashExtension.size(), ".json");
         std::error_code ec;
-        if (!fs::exists(catalog, ec)) {
+        if (paths.cachedCatalog.empty() || !fs::exists(paths.cachedCatalog, ec)) {
             return nullptr;
         }
         try {
-            return LoadCatalogFile(catalog);
+            return LoadCatalogFile(paths.cachedCatalog);
         } catch (const std::exception& error) {
             Log::Warning(std::string("The cached content catalog is not used: ") + error.what());
             return nullptr;
@@ -276,7 +292,65 @@ void Content::RemoveResourceLocator(const std::shared_ptr<IResourceLocator>& loc
     std::erase(locators, locator);
 }
 
-void Content::ClearResourceLocators() { System().Locators().clear(); }
+void Content::ClearResourceLocators()
+{
+    ContentSystem& system = System();
+    system.Locators().clear();
+    system.DropPendingBundleCacheClean();
+}
+
+AsyncOperationHandle<std::vector<std::string>> Content::CheckForCatalogUpdates()
+{
+    return System()
+        .Manager()
+        .StartOperation(std::make_shared<CheckForCatalogUpdatesOperation>())
+        .Convert<std::vector<std::string>>();
+}
+
+AsyncOperationHandle<std::vector<std::shared_ptr<IResourceLocator>>> Content::UpdateCatalogs(
+    std::vector<std::string> catalogIds, bool cleanBundleCache)
+{
+    return System()
+        .Manager()
+        .StartOperation(std::make_shared<UpdateCatalogsOperation>(std::move(catalogIds), cleanBundleCache))
+        .Convert<std::vector<std::shared_ptr<IResourceLocator>>>();
+}
+
+AsyncOperationHandle<> Content::DownloadDependenciesAsync(const LocationList& locations)
+{
+    return System().Manager().StartOperation(std::make_shared<DownloadDependenciesOperation>(locations));
+}
+
+void Content::StopDownload(const AsyncOperationHandle<>& download)
+{
+    if (!download.IsValid()) {
+        return;
+    }
+    if (auto* operation = dynamic_cast<DownloadDependenciesOperation*>(download.Operation().get())) {
+        operation->Stop();
+    }
+}
+
+AsyncOperationHandle<bool> Content::ClearDependencyCacheAsync(const LocationList& locations)
+{
+    BundleCache& cache = BundleCache::Current();
+    std::exception_ptr error;
+    try {
+        for (const auto& bundle : BundlesOf(locations)) {
+            const auto* options = bundle->DataAs<AssetBundleRequestOptions>();
+            const auto hash = options ? Hash128::Parse(options->Hash()) : std::nullopt;
+            if (hash && BundleCache::IsValidBundleName(options->BundleName())) {
+                cache.Remove(options->BundleName(), *hash);
+            }
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    return System()
+        .Manager()
+        .CreateCompletedOperation("ClearDependencyCache", !error, !error, error)
+        .Convert<bool>();
+}
 
 AsyncOperationHandle<LocationList> Content::LoadResourceLocationsAsync(std::string_view key, const ResourceType& type)
 {

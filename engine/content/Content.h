@@ -46,9 +46,43 @@ public:
     // Loads a catalog file (and its ".hash") and adds its locator.
     static AsyncOperationHandle<std::shared_ptr<IResourceLocator>> LoadContentCatalogAsync(std::string path);
 
+    // Catalog updates from the content server (the main catalog's remote hash and catalog named
+    // in settings.json; their addresses pass through the internal-id transform).
+    //
+    //     auto check = Content::CheckForCatalogUpdates();      // the caller releases it
+    //     co_await check;
+    //     std::vector<std::string> ids = check.Result();       // empty: nothing to update
+    //     check.Release();
+    //     auto update = Content::UpdateCatalogs(ids, true);    // clean the bundle cache
+    //
+    // The check yields the ids of the catalogs whose server hash differs from the loaded one.
+    // The update writes the new catalog and its hash over the cached ones (each atomically),
+    // replaces the loaded locator and yields the new locators; on failure nothing is written.
+    // With `cleanBundleCache`, cached bundle versions that no installed catalog names are
+    // deleted once the next DownloadDependenciesAsync has succeeded (never before: a failed or
+    // cancelled download goes back to the old catalog, whose bundles must still be there).
+    static AsyncOperationHandle<std::vector<std::string>> CheckForCatalogUpdates();
+    static AsyncOperationHandle<std::vector<std::shared_ptr<IResourceLocator>>> UpdateCatalogs(
+        std::vector<std::string> catalogIds, bool cleanBundleCache);
+
+    // Fetches into the bundle cache every remote bundle that `locations` need and the cache does
+    // not hold at the catalog's hash, checking each against that hash; at most 8 at a time. The
+    // handle's GetDownloadStatus() gives total and downloaded bytes while it runs; it fails with
+    // the first bundle that cannot be fetched, checked or written. Release the handle when done;
+    // releasing it while it runs (or StopDownload) stops the transfers.
+    static AsyncOperationHandle<> DownloadDependenciesAsync(const LocationList& locations);
+    // Stops a download made by DownloadDependenciesAsync (failed with "The download was
+    // stopped"); does nothing for other or finished handles.
+    static void StopDownload(const AsyncOperationHandle<>& download);
+    // Deletes the cached versions that `locations` name (the bundle names at the catalog's
+    // hashes); other versions of the same bundles stay. Yields true; fails when a file cannot be
+    // deleted.
+    static AsyncOperationHandle<bool> ClearDependencyCacheAsync(const LocationList& locations);
+
     static const std::vector<std::shared_ptr<IResourceLocator>>& ResourceLocators();
     static void AddResourceLocator(std::shared_ptr<IResourceLocator> locator);
     static void RemoveResourceLocator(const std::shared_ptr<IResourceLocator>& locator);
+    // Removes every locator (also the main catalog's); a pending bundle-cache clean is dropped.
     static void ClearResourceLocators();
 
     // The locations under `key` (an address or a label) that `type` admits, from all locators.
