@@ -63,3 +63,20 @@ function(gc_add_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   gc_set_warnings(bench_${name})
 endfunction()
+
+# gc_link_whole_archive(target lib ...)
+# Links each library whole into `target`. A component type that only content names is registered
+# by an object file nobody references, which a plain static link would leave out.
+# Where a library also arrives through another one's dependencies, the override makes that
+# occurrence whole too. List dependents before their dependencies, so each archive is named once
+# on the link line (twice whole would define everything twice).
+function(gc_link_whole_archive target)
+  foreach(lib IN LISTS ARGN)
+    get_target_property(real ${lib} ALIASED_TARGET)
+    if(NOT real)
+      set(real ${lib})
+    endif()
+    target_link_libraries(${target} PRIVATE ${real})
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${real} WHOLE_ARCHIVE)
+  endforeach()
+endfunction()

@@ -1,0 +1,45 @@
+#pragma once
+// The launcher's command line.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Application.h"
+
+namespace launcher {
+
+struct LaunchOptions {
+    static constexpr int kDefaultFrameRate = 30;
+    static constexpr const char* kDefaultSceneFile = "launch_scene.json";
+    // The deployment setting that --server sets for the run.
+    static constexpr const char* kServerUrlSetting = "content_server_url";
+
+    // The application package (the streaming-assets folder).
+    std::filesystem::path packageDir;
+    std::filesystem::path persistentDataDir;
+    // The launch scene document, relative to the package folder.
+    std::string sceneFile = kDefaultSceneFile;
+    // An absolute http or https address that replaces the package's content server.
+    std::optional<std::string> serverUrl;
+    std::optional<engine::RuntimePlatform> platform;
+    std::optional<std::string> deviceModel;
+    bool assumeYes = false;
+    int frameRate = kDefaultFrameRate;
+    bool help = false;
+};
+
+struct ParsedArguments {
+    LaunchOptions options;
+    // Set when the command line is wrong; says what is wrong.
+    std::optional<std::string> error;
+};
+
+// `args` without the program name. Options take their value as the next argument or after '='
+// ("--fps 60", "--fps=60"). Folders not given come from the deployment defaults.
+ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args);
+// The --help text: every option with its default.
+std::string LaunchHelpText();
+
+} // namespace launcher

@@ -1,0 +1,118 @@
+#include "apps/launcher/Launcher.h"
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <ostream>
+
+#include "engine/core/DeploymentSettings.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneSerializer.h"
+#include "engine/json/Json.h"
+#include "engine/sdk/PackagedFiles.h"
+
+namespace launcher {
+
+namespace fs = std::filesystem;
+
+LaunchExitCode ExitCodeFor(const std::optional<PatchOutcome>& outcome)
+{
+    if (!outcome) {
+        return LaunchExitCode::QuitBeforeOutcome;
+    }
+    if (!outcome->success) {
+        return LaunchExitCode::PatchFailed;
+    }
+    return outcome->needReboot ? LaunchExitCode::RestartRequired : LaunchExitCode::Success;
+}
+
+Launcher::Launcher(LaunchOptions options, Environment environment)
+    : options_(std::move(options)),
+      env_(std::move(environment)),
+      presenter_(env_.out, env_.input, {env_.interactive, options_.assumeYes, 24}, env_.clock)
+{
+}
+
+LaunchExitCode Launcher::Fail(LaunchExitCode code, const std::string& message)
+{
+    env_.err << "launcher: " << message << '\n' << std::flush;
+    return code;
+}
+
+void Launcher::Finish(PatchOutcome outcome)
+{
+    if (outcome_) {
+        return;
+    }
+    presenter_.Outcome(outcome.success, outcome.error, outcome.needReboot);
+    outcome_ = std::move(outcome);
+}
+
+std::optional<std::string> Launcher::LoadLaunchScene()
+{
+    try {
+        // Read through the package reader, so the scene file cannot lie outside the package.
+        engine::sdk::PackagedFiles::Initialize();
+        const std::string text = engine::sdk::PackagedFiles::ReadAllText(options_.sceneFile);
+        engine::SceneSerializer::Load(engine::json::Parse(text, options_.sceneFile));
+    } catch (const std::exception& error) {
+        return "the launch scene \"" + options_.sceneFile + "\" cannot be loaded: " + error.what();
+    }
+    return std::nullopt;
+}
+
+LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
+{
+    std::error_code ec;
+    if (!fs::is_directory(options_.packageDir, ec)) {
+        return Fail(LaunchExitCode::PackageMissing,
+            "the package folder \"" + options_.packageDir.string() + "\" does not exist or is no folder");
+    }
+    fs::create_directories(options_.persistentDataDir, ec);
+    if (ec || !fs::is_directory(options_.persistentDataDir, ec)) {
+        return Fail(LaunchExitCode::DataFolderUnusable,
+            "the persistent-data folder \"" + options_.persistentDataDir.string() + "\" cannot be made");
+    }
+    if (options_.serverUrl) {
+        // Settings are read through the environment overrides first, so this holds for the run.
+        const std::string variable = engine::DeploymentSettings::EnvironmentName(LaunchOptions::kServerUrlSetting);
+        ::setenv(variable.c_str(), options_.serverUrl->c_str(), 1);
+    }
+
+    engine::EngineOptions engineOptions;
+    engineOptions.streamingAssetsPath = fs::canonical(options_.packageDir, ec);
+    engineOptions.persistentDataPath = fs::canonical(options_.persistentDataDir, ec);
+    if (options_.platform) {
+        engineOptions.platform = *options_.platform;
+    }
+    if (options_.deviceModel) {
+        engineOptions.deviceModel = *options_.deviceModel;
+    }
+    engine::Engine engine(engineOptions);
+
+    if (const auto failure = LoadLaunchScene()) {
+        return Fail(LaunchExitCode::LaunchSceneInvalid, *failure);
+    }
+    engine.AddFrameHook(engine::FramePhase::Input, [this] { presenter_.Poll(); });
+    if (onSceneLoaded) {
+        onSceneLoaded(*this);
+    }
+
+    const auto isInterrupted = [interrupted] { return interrupted && interrupted->load(); };
+    FrameLoop loop(options_.frameRate, env_.loopHooks);
+    loop.Run([&engine](float dt) { engine.Tick(dt); },
+        [&] { return !outcome_ && !engine.IsQuitting() && !isInterrupted(); });
+
+    if (outcome_) {
+        return ExitCodeFor(outcome_);
+    }
+    if (!engine.IsQuitting() && isInterrupted()) {
+        // The quit hooks still run, so what the application saves on quit is saved.
+        engine.Quit();
+        env_.err << "launcher: interrupted\n" << std::flush;
+        return LaunchExitCode::Interrupted;
+    }
+    return ExitCodeFor(outcome_);
+}
+
+} // namespace launcher
