@@ -1,0 +1,41 @@
+#pragma once
+// The localization system's front, per engine: its initialisation, the available locales and the
+// selected one. String tables and smart strings grow on this.
+//
+//   co_await LocalizationSettings::InitializationOperation();   // or WaitForCompletion()
+//   if (Locale* zh = LocalizationSettings::AvailableLocales().GetLocale("zh-TW"))
+//       LocalizationSettings::SetSelectedLocale(zh);
+//   std::string code = LocalizationSettings::SelectedLocale() ? ...->Identifier().Code() : "en";
+//
+// Initialisation waits for the content system, then loads every locale asset labelled "Locale"
+// into the available locales. It always succeeds: content that does not initialise or a locale
+// that does not load is logged as a warning and leaves the locales it could not read out. No
+// locale is selected until someone selects one.
+#include <string_view>
+
+#include "engine/content/AsyncOperationHandle.h"
+#include "engine/core/Event.h"
+#include "engine/localization/LocalesProvider.h"
+
+namespace engine::localization {
+
+class LocalizationSettings {
+public:
+    static constexpr std::string_view kLocaleLabel = "Locale";
+    using LocaleChangedEvent = Event<Locale*>;
+
+    LocalizationSettings() = delete;
+
+    // Starts once per engine; every call returns the same operation with a reference of its own
+    // (Release it when done; the system keeps one of its own).
+    static content::AsyncOperationHandle<> InitializationOperation();
+    static LocalesProvider& AvailableLocales();
+    // None until one is selected.
+    static Locale* SelectedLocale();
+    // Selects one of the available locales (or none); raises SelectedLocaleChanged when the
+    // selection changes. A locale that is not offered is refused with an error.
+    static void SetSelectedLocale(Locale* locale);
+    static LocaleChangedEvent& SelectedLocaleChanged();
+};
+
+} // namespace engine::localization
