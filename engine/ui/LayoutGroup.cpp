@@ -11,7 +11,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
-GC_REGISTER_COMPONENT(engine::ui::LayoutElement)
 GC_REGISTER_COMPONENT(engine::ui::HorizontalLayoutGroup)
 GC_REGISTER_COMPONENT(engine::ui::VerticalLayoutGroup)
 

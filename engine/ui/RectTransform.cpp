@@ -5,8 +5,14 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/UiComponentTypes.h"
 
 GC_REGISTER_COMPONENT(engine::ui::RectTransform)
+
+namespace {
+// Every UI program has rectangles, so this file is always linked: it brings the other types along.
+[[maybe_unused]] const bool gcUiTypesRegistered = (engine::ui::RegisterUiComponentTypes(), true);
+} // namespace
 
 namespace engine::ui {
 namespace {
