@@ -347,16 +347,8 @@ engine::Task<void> PatchManager::CompletePatching()
     }
     const auto handlers = OnPatchComplete.Snapshot();
     OnPatchComplete.Clear();
-    const bool success = !_isFailed;
     const std::optional<std::string> error = _isFailed ? _errorMessage : std::nullopt;
-    for (const auto& entry : *handlers) {
-        try {
-            entry.handler(success, error, _needReboot);
-        } catch (...) {
-            ReportHandlerException(entry.name, std::current_exception());
-            break;
-        }
-    }
+    InvokeGuarded<bool, const std::optional<std::string>&, bool>(*handlers, !_isFailed, error, _needReboot);
 }
 
 engine::Task<void> PatchManager::LoadMetadataForAOTAssemblies() { return LoadModules("aot_module", true); }

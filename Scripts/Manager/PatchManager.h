@@ -95,6 +95,8 @@ private:
 
     // Calls the handlers; one that throws is logged and recorded and stops the rest.
     template<class... Params, class... Args> void SafeInvoke(const PatchEvent<void(Params...)>& handlers, Args&&... args);
+    template<class... Params, class... Args>
+    void InvokeGuarded(const typename PatchEvent<void(Params...)>::List& handlers, Args&&... args);
     void ReportHandlerException(const std::string& handlerName, const std::exception_ptr& error);
 
     // Start-up, version check and completion.
@@ -142,8 +144,13 @@ private:
 template<class... Params, class... Args>
 void PatchManager::SafeInvoke(const PatchEvent<void(Params...)>& handlers, Args&&... args)
 {
-    const auto snapshot = handlers.Snapshot();
-    for (const auto& entry : *snapshot) {
+    InvokeGuarded<Params...>(*handlers.Snapshot(), std::forward<Args>(args)...);
+}
+
+template<class... Params, class... Args>
+void PatchManager::InvokeGuarded(const typename PatchEvent<void(Params...)>::List& handlers, Args&&... args)
+{
+    for (const auto& entry : handlers) {
         try {
             entry.handler(args...);
         } catch (...) {

@@ -2,7 +2,10 @@
 // update, download prompts, completion and the guarded events.
 #include "PatchFlowFixture.h"
 
+#include "ScriptsGameCore/Common/ExceptionLogManager.h"
 #include "engine/core/ObjectDocument.h"
+#include "engine/interpreter/Interpreter.h"
+#include "engine/interpreter/ModuleMetadata.h"
 #include "engine/core/PlayerPrefs.h"
 
 namespace GameCore::test {
@@ -80,6 +83,7 @@ TEST_F(PatchManagerTest, ARemoteVersionRecordThatCannotBeHadLeavesTheFlowGoingWi
         {"500", tools::ServerFault::Kind::Status, 500, nullptr, "HTTP Status Code: 500"},
         {"dropped mid-body", tools::ServerFault::Kind::Drop, 0, nullptr, "Error downloading file from "},
         {"not a record", tools::ServerFault::Kind::None, 0, "[1, 2", "Failed to parse GameVersion"},
+        {"a record over the size bound", tools::ServerFault::Kind::None, 0, "huge", "Error downloading file from "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -87,7 +91,7 @@ TEST_F(PatchManagerTest, ARemoteVersionRecordThatCannotBeHadLeavesTheFlowGoingWi
         BuildOldPackageAndNewServer();
         SetFault(row.fault, "game_version.json", 10, row.status);
         if (row.record) {
-            ServeVersionRecord(std::string(row.record));
+            ServeVersionRecord(std::string(row.record) == "huge" ? std::string(5 << 20, ' ') : std::string(row.record));
         }
         Start();
         ASSERT_TRUE(RunUntilComplete());
@@ -217,6 +221,13 @@ TEST_F(PatchManagerTest, AHandlerThatThrowsIsLoggedAndTheFlowGoesOn)
     EXPECT_TRUE(std::any_of(exceptions.begin(), exceptions.end(),
         [](const gctest::LogEntry& entry) { return entry.condition.find(": screen broke") != std::string::npos; }));
     EXPECT_TRUE(LoggedContaining("announcement broke"));
+    engine::Ref<ExceptionLogManager> exceptionLog = ExceptionLogManager::TryGetInstance(false);
+    ASSERT_TRUE(exceptionLog);
+    const auto& records = exceptionLog->ExceptionInfoCache().exceptionLogs;
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [](const ExceptionLog& entry) {
+        return entry.networkInterfaceName == "PatchManager.SafeInvoke.OnPatchStateChanged"
+            && entry.stackTrace.rfind("screen broke\n", 0) == 0 && entry.appVersion == "1.0.0";
+    })) << "recorded with the handler's name and the version the flow set";
     // The recorder subscribed before the throwing handler; the one after it is skipped each time.
     EXPECT_EQ(laterHandler, 0);
     EXPECT_EQ(Events().statuses.back(), EPatchingStatus::Completed);
@@ -298,6 +309,56 @@ TEST_F(PatchManagerTest, ADestroyedManagerStopsItsFlowAndIsNeverCalledAgain)
     ClearFault();
     RunFrames(30);
     EXPECT_EQ(Events().completions, 0);
+}
+
+TEST_F(PatchManagerTest, CodeModulesLoadAfterThePatchAndOneThatFailsMakesTheRunFail)
+{
+    struct Case {
+        const char* name;
+        const char* module;
+        // The text the metadata vouches for (nullptr: the module's own); "bad" writes no metadata.
+        const char* vouched;
+        bool success;
+        const char* logged;
+    };
+    const std::vector<Case> cases {
+        {"a module its metadata names", "engine.Log('gameplay loaded')", nullptr, true,
+            "LoadMetadataForAOTAssembly:Assets/Code/meta.txt. mode:SuperSet ret:OK"},
+        {"a module the metadata does not vouch for", "engine.Log('changed')", "engine.Log('original')", false, nullptr},
+        {"a module that fails when it runs", "error('broken module')", nullptr, false, "broken module"},
+        {"metadata that is not metadata", "engine.Log('x')", "bad", false, "ret:BadFormat"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(Persistent());
+        const std::string address = "Assets/Code/main.lua";
+        WriteText(Sources() / "main.lua", row.module);
+        const std::string vouched = row.vouched ? row.vouched : row.module;
+        WriteText(Sources() / "meta.txt",
+            std::string(row.vouched ? row.vouched : "") == "bad"
+                ? std::string("not metadata")
+                : engine::interpreter::ModuleMetadata::Describe(
+                    "Gameplay", {{address, vouched}}, engine::interpreter::Interpreter::HostApi())
+                      .Serialize());
+        WriteText(Sources() / "hello.txt", "hello");
+        const Json groups = Json::array({Group("base", false, Json::array({TextEntry("Assets/base/hello.txt", "hello.txt")})),
+            Group("code", true,
+                Json::array({TextEntry("Assets/Code/meta.txt", "meta.txt", Json::array({"aot_module"})),
+                    TextEntry(address, "main.lua", Json::array({"module"}))}))});
+        BuildPackage(Description(GameVersionJson("0"), groups));
+        BuildServer(Description(GameVersionJson("1"), groups));
+        Start();
+        ASSERT_TRUE(RunUntilComplete());
+        EXPECT_EQ(Events().success, row.success) << Events().error.value_or("");
+        if (row.logged) {
+            EXPECT_TRUE(LoggedContaining(row.logged));
+        }
+        if (!row.success) {
+            ASSERT_TRUE(Events().error);
+            EXPECT_FALSE(Events().error->empty());
+        }
+        EXPECT_EQ(engine::interpreter::Interpreter::Get().FindModule(address) != nullptr, row.success);
+    }
 }
 
 TEST(LaunchSceneTest, TheLaunchSceneCarriesThePatchManagerWithItsSettings)
