@@ -15,7 +15,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
-#include "engine/core/TypeName.h"
+#include "engine/core/StackTrace.h"
 
 GC_REGISTER_COMPONENT(GameCore::PatchManager)
 
@@ -43,7 +43,12 @@ void PatchManager::RegisterFields(engine::FieldTable<PatchManager>& table)
 void PatchManager::ReportHandlerException(const std::string& handlerName, const std::exception_ptr& error)
 {
     Log::Exception(error);
-    platform::RecordException(ExceptionMessage(error), ExceptionStackTrace(error), "PatchManager.SafeInvoke." + handlerName);
+    std::string stackTrace = ExceptionStackTrace(error);
+    if (stackTrace.empty()) {
+        // Only engine errors carry the stack of their throw site; the guarded call is the next best.
+        stackTrace = engine::CaptureStackTrace(1);
+    }
+    platform::RecordException(ExceptionMessage(error), stackTrace, "PatchManager.SafeInvoke." + handlerName);
 }
 
 void PatchManager::SetPatchingStatus(EPatchingStatus status)
@@ -68,8 +73,15 @@ void PatchManager::OnAwake()
     platform::CreateManagersAsync();
     // (The headless engine shows no developer console over the game; its log stays the player log.)
     _patchingStatus = EPatchingStatus::Initializing;
-    platform::InitializePackagedFiles();
-    BundleInfo::Initialize();
+    try {
+        platform::InitializePackagedFiles();
+        BundleInfo::Initialize();
+    } catch (const std::exception& error) {
+        // A package without its settings, bundle list or version record cannot be patched; the
+        // run still ends in completion, which says why, instead of waiting for ever.
+        Log::Exception(error);
+        Fail(std::string("The application package cannot be read: ") + error.what());
+    }
     platform::SendLoadingLogEvent(platform::LoadingStep::awake_init, std::nullopt);
     engine::StartRoutine(*this, InitializeAsync());
 }
@@ -77,13 +89,28 @@ void PatchManager::OnAwake()
 engine::Task<void> PatchManager::InitializeAsync()
 {
     platform::TimeStart();
+    if (_isFailed) {
+        co_await CompletePatching();
+        co_return;
+    }
     RestoreCatalog();
     Log::Info("[PATCH] Initializing addressable...");
     co_await platform::InitializeContent();
     Log::Info("[PATCH] Initializing localization...");
     co_await platform::InitializeLocalization();
     platform::SendLoadingLogEvent(platform::LoadingStep::init_addressables, std::nullopt);
-    co_await LoadGameVersion();
+    std::exception_ptr versionError;
+    try {
+        co_await LoadGameVersion();
+    } catch (...) {
+        versionError = std::current_exception();
+    }
+    if (versionError) {
+        Log::Exception(versionError);
+        Fail("The local version record cannot be read: " + ExceptionMessage(versionError));
+        co_await CompletePatching();
+        co_return;
+    }
 
     const std::string displayVersion = GameVersion::GetDisplayVersionStr(_gameVer);
     platform::SetGameFullVersion(displayVersion);

@@ -105,6 +105,33 @@ TEST_F(PatchManagerTest, ARemoteVersionRecordThatCannotBeHadLeavesTheFlowGoingWi
     }
 }
 
+TEST_F(PatchManagerTest, APackageWithoutAReadableVersionRecordEndsInAFailedCompletion)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> record; // none: the file is missing
+        const char* error;
+    };
+    const std::vector<Case> cases {
+        {"missing", std::nullopt, "The application package cannot be read: "},
+        {"not a record", "[]", "The local version record cannot be read: "},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(Persistent());
+        BuildOldPackageAndNewServer();
+        fs::remove(Package() / "game_version.json");
+        if (row.record) {
+            WriteText(Package() / "game_version.json", *row.record);
+        }
+        Start();
+        ASSERT_TRUE(RunUntilComplete()) << "the run ends instead of waiting for ever";
+        EXPECT_FALSE(Events().success);
+        ASSERT_TRUE(Events().error);
+        EXPECT_EQ(Events().error->rfind(row.error, 0), 0u) << *Events().error;
+    }
+}
+
 TEST_F(PatchManagerTest, AForcedUpdateEndsTheRunWithThePrompt)
 {
     struct Case {
@@ -255,6 +282,34 @@ TEST_F(PatchManagerTest, MoreThanAMebibyteAsksFirstAndACancelRestoresTheCatalogF
     const auto saved = GameVersion::CreateFromJson(ReadText(SavedVersion()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->fullVersion(), "1.0.0") << "a cancelled run does not save the remote record";
+}
+
+TEST_F(PatchManagerTest, ThePromptNeedsStrictlyMoreThanOneMebibyte)
+{
+    const auto bundleSize = [this] {
+        return static_cast<std::int64_t>(fs::file_size(Server() / kBuildTarget / "levels.bundle"));
+    };
+    for (const std::int64_t missing : {PatchManager::kMinimalDownloadSize, PatchManager::kMinimalDownloadSize + 1}) {
+        SCOPED_TRACE(missing);
+        fs::remove_all(Persistent());
+        // The bundle is its asset's bytes and a small index; the asset is sized until the bundle
+        // is exactly `missing` bytes.
+        std::int64_t source = missing;
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            BuildOldPackageAndNewServer(static_cast<std::size_t>(source));
+            source -= bundleSize() - missing;
+        }
+        ASSERT_EQ(bundleSize(), missing);
+        Start();
+        ASSERT_TRUE(RunUntil([this] { return Events().promptedBytes || Events().completions > 0; }));
+        EXPECT_TRUE(Logged(LogType::Log, "[PATCH] Total size to download: 1,048,57" + std::to_string(missing % 10) + " Bytes"));
+        if (missing > PatchManager::kMinimalDownloadSize) {
+            EXPECT_EQ(Events().promptedBytes, missing);
+        } else {
+            EXPECT_FALSE(Events().promptedBytes) << "the download started at once";
+            EXPECT_TRUE(Events().success);
+        }
+    }
 }
 
 TEST_F(PatchManagerTest, WithoutAPromptHandlerALargeDownloadStartsAtOnce)
