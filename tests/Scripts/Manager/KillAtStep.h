@@ -2,15 +2,19 @@
 // Runs a function in a child process and kills it with SIGKILL just before its `killAt`-th
 // file-system change (a file opened for writing, a write, a rename, a delete), counted by tracing
 // its system calls. Nothing in the code under test knows it is watched, so every point between
-// two changes on disk is a point where the process can die.
+// two changes on disk is a point where the process can die. A filter on the changed path keeps
+// the count to the files a test is about.
 //
-// Linux on x86-64 or AArch64 only; the child must not start threads.
+// Linux on x86-64 or AArch64 only. Only the child's main thread is traced: changes other threads
+// make are not counted (they may go on until the kill).
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <linux/elf.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -55,6 +59,52 @@ inline bool ReadSyscall(pid_t child, Syscall& out)
 #endif
 }
 
+// The NUL-terminated text at `address` in the child.
+inline std::string ReadText(pid_t child, std::uint64_t address)
+{
+    std::string out;
+    for (int word = 0; word < 512; ++word) {
+        errno = 0;
+        const long data = ::ptrace(PTRACE_PEEKDATA, child, reinterpret_cast<void*>(address + word * sizeof(long)), nullptr);
+        if (errno != 0) {
+            break;
+        }
+        const char* bytes = reinterpret_cast<const char*>(&data);
+        for (std::size_t i = 0; i < sizeof(long); ++i) {
+            if (bytes[i] == '\0') {
+                return out;
+            }
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+inline std::string FdPath(pid_t child, std::uint64_t fd)
+{
+    char buffer[4096];
+    const std::string link = "/proc/" + std::to_string(child) + "/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+// The path a file-changing call touches (the new name's folder side is enough for a filter).
+inline std::string ChangedPath(pid_t child, const Syscall& call)
+{
+    switch (call.number) {
+    case SYS_write:
+    case SYS_ftruncate:
+        return FdPath(child, call.args[0]);
+    case SYS_openat:
+    case SYS_renameat:
+    case SYS_renameat2:
+    case SYS_unlinkat:
+        return ReadText(child, call.args[1]);
+    default:
+        return ReadText(child, call.args[0]);
+    }
+}
+
 inline bool ChangesFiles(const Syscall& call)
 {
     constexpr std::uint64_t kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC;
@@ -85,8 +135,10 @@ inline bool ChangesFiles(const Syscall& call)
 
 } // namespace detail
 
-// `body` runs in the child and should end with _exit(0); any other exit counts as Failed.
-inline StepOutcome RunKilledAt(int killAt, const std::function<void()>& body)
+// `body` runs in the child; its return ends the child with exit code 0, any other exit counts as
+// Failed. `counts` picks the changed paths that count (all when empty).
+inline StepOutcome RunKilledAt(
+    int killAt, const std::function<void()>& body, const std::function<bool(const std::string&)>& counts = {})
 {
     const pid_t child = ::fork();
     if (child < 0) {
@@ -127,7 +179,8 @@ inline StepOutcome RunKilledAt(int killAt, const std::function<void()>& body)
         }
         if (entering) {
             detail::Syscall call {};
-            if (detail::ReadSyscall(child, call) && detail::ChangesFiles(call) && ++changes == killAt) {
+            if (detail::ReadSyscall(child, call) && detail::ChangesFiles(call)
+                && (!counts || counts(detail::ChangedPath(child, call))) && ++changes == killAt) {
                 ::kill(child, SIGKILL);
                 ::waitpid(child, &status, 0);
                 return StepOutcome::Killed;

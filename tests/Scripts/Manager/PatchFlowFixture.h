@@ -214,6 +214,13 @@ protected:
         return manager;
     }
 
+    // Ends the current start (its engine and its worker threads go), e.g. before a fork.
+    void Stop()
+    {
+        _events.reset();
+        _engine.reset();
+    }
+
     // Ticks frames of `dt` until `done` holds; the network runs in real time, so each frame also
     // gives it a moment. Bounded by frames and by wall time.
     bool RunUntil(const std::function<bool()>& done, float dt = 1.0f / 30, int maxFrames = 3000)
