@@ -121,6 +121,35 @@ TEST_F(PatchDownloadTest, AFailedDownloadAsksTheScreenThenARetrySucceeds)
     }
 }
 
+TEST_F(PatchDownloadTest, AFailedCatalogCheckOrUpdateLeavesTheCatalogFromBefore)
+{
+    struct Case {
+        const char* name;
+        const char* failingFile;
+        const char* logged;
+    };
+    const std::vector<Case> cases {
+        {"the remote hash cannot be fetched", "catalog_remote.hash", "[PATCH] CheckForCatalogUpdates Failed: "},
+        {"the new catalog cannot be fetched", "catalog_remote.json", "[PATCH] UpdateCatalogs Failed: "},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(Persistent());
+        BuildAndPatchOnce();
+        const int downloadsBefore = Requests("levels.bundle");
+        SetFault(Kind::Status, row.failingFile, 0, 500);
+        Start();
+        ASSERT_TRUE(RunUntilComplete());
+        EXPECT_FALSE(Events().success);
+        ASSERT_TRUE(Events().error);
+        EXPECT_FALSE(Events().error->empty());
+        EXPECT_TRUE(LoggedContaining(row.logged));
+        EXPECT_EQ(Requests("levels.bundle"), downloadsBefore) << "nothing downloaded";
+        ExpectCatalogFromBefore();
+        ClearFault();
+    }
+}
+
 TEST_F(PatchDownloadTest, TheStallTimeoutNamesItsSeconds)
 {
     BuildAndPatchOnce();
