@@ -54,8 +54,8 @@ MadeAsset MakeAssetObject(const BundleAssetInfo& info, std::string_view bytes)
     case AssetKind::Config: {
         const auto document = ParseDocument(info, bytes);
         if (!document.is_object()) {
-            throw ContentError("Config asset \"" + info.key + "\" is not a JSON object (found "
-                + document.type_name() + ")");
+            throw ContentError(
+                "Config asset \"" + info.key + "\" is not a JSON object (found " + document.type_name() + ")");
         }
         std::string type = info.type;
         if (const auto it = document.find("type"); it != document.end()) {

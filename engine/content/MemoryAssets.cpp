@@ -117,7 +117,8 @@ ResourceLocationPtr MemoryAssets::AddText(std::string address, std::string text,
 ResourceLocationPtr MemoryAssets::AddConfig(
     std::string address, std::unique_ptr<ConfigAsset> config, std::vector<std::string> labels)
 {
-    const ResourceType type(TypeNameOf(typeid(*config)));
+    const ConfigAsset& made = *config;
+    const ResourceType type(TypeNameOf(typeid(made)));
     Ref<Object> ref(config.get());
     return Add(std::move(address), ref, std::move(config), type, std::move(labels));
 }

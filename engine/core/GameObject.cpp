@@ -78,15 +78,18 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component)
     if (component->DisallowMultipleComponent()) {
         const Component& added = *component;
         for (const auto& existing : components_) {
-            if (!existing->IsDestroyed() && typeid(*existing) == typeid(added)) {
+            const Component& other = *existing;
+            if (!other.IsDestroyed() && typeid(other) == typeid(added)) {
                 Log::Error("AddComponent: '" + GetName() + "' already has a " + TypeNameOf(typeid(added))
                     + ", of which an object can hold only one.");
                 return nullptr;
             }
         }
     }
-    if (!component->type_)
-        component->type_ = ComponentRegistry::FindByType(typeid(*component));
+    if (!component->type_) {
+        const Component& made = *component;
+        component->type_ = ComponentRegistry::FindByType(typeid(made));
+    }
     component->gameObject_ = this;
     Component* raw = component.get();
     components_.push_back(std::move(component));

@@ -19,10 +19,11 @@ std::unique_ptr<GameObject> World::CloneNode(const GameObject& src, CloneContext
     for (const auto& c : src.components_) {
         if (c.get() == src.transform_ || c->IsDestroyed())
             continue;
-        const ComponentType* type = c->type_ ? c->type_ : ComponentRegistry::FindByType(typeid(*c));
+        const Component& component = *c;
+        const ComponentType* type = c->type_ ? c->type_ : ComponentRegistry::FindByType(typeid(component));
         if (!type) {
             Log::Warning("Instantiate: '" + src.GetName() + "' has a component of the unregistered type '"
-                + TypeNameOf(typeid(*c)) + "'; it is not copied.");
+                + TypeNameOf(typeid(component)) + "'; it is not copied.");
             continue;
         }
         std::unique_ptr<Component> made = type->CreateInstance();

@@ -4,7 +4,7 @@
 // so 1e10 read into an int, -1.5 into an unsigned or 1e39 into a float is undefined behaviour (a
 // negative count in a release build). Every integer and float type reads through the checked form
 // below instead: a number that does not fit the type, or a fraction where a whole number is
-// expected, raises JsonError. The serializers are specialised for each type, so the check holds at
+// expected, raises JsonError. Each type has a serializer of its own, so the check holds at
 // every level (a member, an array element, an optional, a direct get<int>()).
 //
 // Included by Json.h; nothing in the tree includes the JSON library without it, which keeps the one
@@ -31,10 +31,13 @@ template<class T> const char* NumberTypeName()
     if constexpr (std::is_floating_point_v<T>)
         return sizeof(T) == sizeof(float) ? "a 32-bit float" : "a 64-bit float";
     else if constexpr (std::is_signed_v<T>)
-        return sizeof(T) == 8 ? "a signed 64-bit integer" : sizeof(T) == 4 ? "a signed 32-bit integer" : "a small signed integer";
+        return sizeof(T) == 8 ? "a signed 64-bit integer"
+            : sizeof(T) == 4  ? "a signed 32-bit integer"
+                              : "a small signed integer";
     else
         return sizeof(T) == 8 ? "an unsigned 64-bit integer"
-                              : sizeof(T) == 4 ? "an unsigned 32-bit integer" : "a small unsigned integer";
+            : sizeof(T) == 4  ? "an unsigned 32-bit integer"
+                              : "a small unsigned integer";
 }
 
 template<class T, class J> T CheckedNumber(const J& j)
@@ -82,10 +85,11 @@ template<class T> struct CheckedNumberSerializer {
 
 } // namespace engine::json::detail
 
-// One specialisation per arithmetic type (bool and the character types keep the library's own).
+// One serializer per arithmetic type (bool and the character types keep the library's own).
 namespace nlohmann {
 #define GC_JSON_DETAIL_CHECKED_NUMBER(Type)                                                                            \
-    template<> struct adl_serializer<Type, void> : ::engine::json::detail::CheckedNumberSerializer<Type> { };
+    template<> struct adl_serializer<Type, void> : ::engine::json::detail::CheckedNumberSerializer<Type> {             \
+    };
 GC_JSON_DETAIL_CHECKED_NUMBER(short)
 GC_JSON_DETAIL_CHECKED_NUMBER(unsigned short)
 GC_JSON_DETAIL_CHECKED_NUMBER(int)

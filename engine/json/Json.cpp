@@ -95,8 +95,8 @@ Json Parse(std::string_view text, std::string_view origin)
 {
     if (const auto offset = TooDeepAt(text))
         throw JsonError(WithOrigin(origin,
-                            "invalid JSON: arrays and objects nested deeper than "
-                                + std::to_string(kMaxNestingDepth) + " levels at byte " + std::to_string(*offset)),
+                            "invalid JSON: arrays and objects nested deeper than " + std::to_string(kMaxNestingDepth)
+                                + " levels at byte " + std::to_string(*offset)),
             {}, *offset);
     Json result;
     LocatingBuilder builder(result);

@@ -150,7 +150,8 @@ std::string Decompress(std::string_view packed, const std::filesystem::path& fil
         const int result = inflate(&stream, Z_NO_FLUSH);
         const std::size_t produced = chunk.size() - stream.avail_out;
         if (out.size() + produced > SaveFileFormat::kMaxDecompressedSize) {
-            throw SaveFileError(file, "cannot decompress: the content is larger than "
+            throw SaveFileError(file,
+                "cannot decompress: the content is larger than "
                     + std::to_string(SaveFileFormat::kMaxDecompressedSize >> 20) + " MiB");
         }
         out.append(reinterpret_cast<const char*>(chunk.data()), produced);

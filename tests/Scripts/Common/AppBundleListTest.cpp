@@ -29,6 +29,31 @@ TEST_F(AppBundleListTest, MissingMembersStayEmptyAndExtraOnesAreIgnored)
     EXPECT_EQ(list.bundles, (std::vector<std::string> {"a.bundle", "b.bundle"}));
 }
 
+TEST_F(AppBundleListTest, HostileListsFailWithTheListErrorNamingTheFile)
+{
+    const std::string cases[] = {
+        R"({"version": "1", "bundles": ["a.bundle"], "size": 1e400})",
+        R"({"bundles": [1e30]})",
+        R"({"version": 2})",
+        "{\"bundles\": [\"\xff.bundle\"]}",
+        "{\"bundles\": " + std::string(600, '[') + std::string(600, ']') + "}",
+        R"({"bundles": ["a.bundle")",
+        "",
+        "[]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        try {
+            AppBundleList::Parse(text);
+            ADD_FAILURE() << "parsed";
+        } catch (const AppBundleListError& error) {
+            EXPECT_NE(std::string(error.what()).find("bundle_list.json"), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a bundle-list error: " << error.what();
+        }
+    }
+}
+
 TEST_F(AppBundleListTest, FailuresNameTheFile)
 {
     Build(Description());

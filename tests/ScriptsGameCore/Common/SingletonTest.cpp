@@ -251,12 +251,12 @@ TEST_F(SingletonTest, CreationHookInitializesThenMarksPersistentThenCallsOnAwake
     // the scene each hook sees tells where the mark falls.
     const std::string active = engine_.Scenes().GetActiveScene().GetName();
     ASSERT_NE(active, "DontDestroyOnLoad");
-    EXPECT_EQ(OrderManager::steps,
-        (std::vector<std::string> {"Initialize in " + active, "OnAwake in DontDestroyOnLoad"}));
-    const std::vector<std::string> expected = {
-        "[Singleton<GameCore.OrderManager>] An instance is needed in the scene and no existing instances were "
-        "found, so a new instance will be created.",
-        "[Singleton<GameCore.OrderManager>] Awake."};
+    EXPECT_EQ(
+        OrderManager::steps, (std::vector<std::string> {"Initialize in " + active, "OnAwake in DontDestroyOnLoad"}));
+    const std::vector<std::string> expected
+        = {"[Singleton<GameCore.OrderManager>] An instance is needed in the scene and no existing instances were "
+           "found, so a new instance will be created.",
+            "[Singleton<GameCore.OrderManager>] Awake."};
     std::vector<std::string> logged;
     for (const LogEntry& entry : log_.entries)
         logged.push_back(entry.condition);
@@ -361,8 +361,7 @@ TEST_F(SingletonTest, ExtrasFoundInTheSceneAreDestroyedAndReadinessSurvivesTheRe
 
 TEST_F(SingletonTest, ReadinessReportedWhileTheRegistrationIsClearedIsTheOneThatCounts)
 {
-    engine::Ref<LateOwnAwakeManager> first
-        = engine::GameObject::Create("First")->AddComponent<LateOwnAwakeManager>();
+    engine::Ref<LateOwnAwakeManager> first = engine::GameObject::Create("First")->AddComponent<LateOwnAwakeManager>();
     engine::GameObject::Create("Extra")->AddComponent<LateOwnAwakeManager>();
     EXPECT_EQ(LateOwnAwakeManager::Instance(), first);
     EXPECT_FALSE(LateOwnAwakeManager::IsInstanceReady());
@@ -576,8 +575,8 @@ TEST_F(SingletonTest, AManagerOnAChildOfTheTemplateIsAdopted)
         engine::Ref<ChildPrefabManager> instance = ChildPrefabManager::Instance();
         ASSERT_TRUE(instance);
         EXPECT_EQ(instance->GetGameObject()->GetName(), "Managers");
-        EXPECT_EQ(instance->GetTransform().GetRoot().GetGameObject()->GetName(),
-            "[Singleton]GameCore.ChildPrefabManager");
+        EXPECT_EQ(
+            instance->GetTransform().GetRoot().GetGameObject()->GetName(), "[Singleton]GameCore.ChildPrefabManager");
         Frames(2);
         EXPECT_TRUE(instance);
         EXPECT_EQ(ChildPrefabManager::Instance(), instance);

@@ -300,7 +300,8 @@ TEST_F(RoutineTest, CodeOfAnObjectThatDestroysItselfImmediatelyFinishesBeforeThe
         {"timer callback",
             [](SelfDestroyer& self, std::optional<Timer>& timer) {
                 SelfDestroyer* raw = &self;
-                timer.emplace(0.01f, [raw] { raw->DestroyAndGoOn(); }, TimerOptions {.owner = raw});
+                timer.emplace(
+                    0.01f, [raw] { raw->DestroyAndGoOn(); }, TimerOptions {.owner = raw});
                 timer->Start();
             }},
         {"posted delegate",

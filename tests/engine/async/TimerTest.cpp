@@ -192,13 +192,16 @@ TEST_F(TimerTest, ACallbackThatRestartsItsTimerDoesNotReEnterItself)
     int depth = 0;
     int deepest = 0;
     std::optional<Timer> timer;
-    timer.emplace(0.25f, [&] {
-        ++fired;
-        ++depth;
-        deepest = std::max(deepest, depth);
-        timer->Restart();
-        --depth;
-    }, TimerOptions {.fireAtStart = true});
+    timer.emplace(
+        0.25f,
+        [&] {
+            ++fired;
+            ++depth;
+            deepest = std::max(deepest, depth);
+            timer->Restart();
+            --depth;
+        },
+        TimerOptions {.fireAtStart = true});
     timer->Start();
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(deepest, 1);

@@ -347,6 +347,44 @@ TEST_F(ContentAssetsTest, MalformedConfigDocumentsFailWithTheContentErrorNamingT
     }
 }
 
+TEST_F(ContentAssetsTest, HostileObjectAndSceneDocumentsFailWithTheContentErrorNamingTheAsset)
+{
+    struct Case {
+        AssetKind kind;
+        std::string text;
+    };
+    const std::string probe = R"({"name": "p", "components": [{"type": "test_assets.Probe", "fields": {"value": )";
+    const Case cases[] = {
+        {AssetKind::Template, probe + "1e10}}]}"},
+        {AssetKind::Template, probe + "-1.5}}]}"},
+        {AssetKind::Template, probe + "1e400}}]}"},
+        {AssetKind::Template, R"({"name": 5})"},
+        {AssetKind::Template, "{\"name\": \"\xff\"}"},
+        {AssetKind::Template, "{\"name\": \"p\", \"children\": " + std::string(600, '[') + std::string(600, ']') + "}"},
+        {AssetKind::Template, R"({"name": "p", "children": [)"},
+        {AssetKind::Template, ""},
+        {AssetKind::Scene, R"({"name": "Level", "objects": [{"name": "a", "x": 1e400}]})"},
+        {AssetKind::Scene, "{\"name\": \"\xff\"}"},
+        {AssetKind::Scene, "{\"objects\": " + std::string(600, '[') + std::string(600, ']') + "}"},
+        {AssetKind::Scene, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        BundleAssetInfo info;
+        info.key = c.kind == AssetKind::Scene ? "Assets/levels/level.scene" : "Assets/probe.prefab";
+        info.kind = c.kind;
+        info.type = c.kind == AssetKind::Scene ? "engine.content.SceneAsset" : "engine.GameObject";
+        try {
+            MakeAssetObject(info, c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const ContentError& error) {
+            EXPECT_NE(std::string(error.what()).find(info.key), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a content error: " << error.what();
+        }
+    }
+}
+
 // The first callback releases the last reference; the ones after it must still run, with a handle
 // that still reads the result, and the operation goes after the last of them.
 TEST_F(ContentAssetsTest, EveryCallbackRunsWhenAnEarlierOneReleasesTheLastReference)

@@ -8,6 +8,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/content/ContentHash.h"
 #include "engine/content/ContentPaths.h"
+#include "engine/content/ContentSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace engine::content {
@@ -148,6 +149,17 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
         {"wrong hash on a broken file", good.substr(0, good.size() / 2), std::string(32, '0'),
             "does not match its hash file"},
         {"no hash file", good, "-", "no readable hash file"},
+        {"version beyond a double", replaced("\"version\":1", "\"version\":1e400"), "", "does not parse"},
+        // A number of the wrong kind or range is a type error of the catalog's reader.
+        {"fractional version", replaced("\"version\":1", "\"version\":1.5"), "", "does not parse"},
+        {"provider beyond 64 bits", replaced("\"provider\":1", "\"provider\":1e30"), "", "does not parse"},
+        {"negative provider", replaced("\"provider\":1", "\"provider\":-1"), "", "does not parse"},
+        {"bundle index as text", replaced("\"bundles\":[0,1]", "\"bundles\":[0,\"1\"]"), "", "does not parse"},
+        {"key with invalid UTF-8", replaced("Assets/ui.prefab", "Assets/\xff.prefab"), "", "does not parse"},
+        {"nested too deep",
+            replaced("\"bundles\":[0,1]", "\"bundles\":[0," + std::string(2000, '[') + std::string(2000, ']') + "]"),
+            "", "does not parse"},
+        {"empty", "", "", "does not parse"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +175,32 @@ TEST(ContentCatalogTest, BrokenCatalogsAreRefusedWithTheReason)
         } catch (const CatalogError& error) {
             EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
             EXPECT_NE(std::string(error.what()).find("catalog.json"), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(ContentSettingsTest, HostileSettingsFailWithTheCatalogErrorNamingTheFile)
+{
+    const std::string cases[] = {
+        R"({"m_buildTarget": "LinuxPlayer", "m_CatalogLocations": [], "x": 1e400})",
+        R"({"m_buildTarget": 5})",
+        R"({"m_CatalogLocations": [{"m_Keys": [1e30]}]})",
+        R"({"m_CatalogLocations": [{"m_Keys": ["ContentCatalog"], "m_InternalId": -1.5}]})",
+        "{\"m_buildTarget\": \"\xff\"}",
+        "{\"m_CatalogLocations\": " + std::string(600, '[') + std::string(600, ']') + "}",
+        R"({"m_CatalogLocations": [)",
+        "",
+        "[]",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        try {
+            ContentSettings::Parse(text, "settings.json");
+            ADD_FAILURE() << "parsed";
+        } catch (const CatalogError& error) {
+            EXPECT_NE(std::string(error.what()).find("settings.json"), std::string::npos) << error.what();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "not a catalog error: " << error.what();
         }
     }
 }

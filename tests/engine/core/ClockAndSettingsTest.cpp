@@ -206,8 +206,8 @@ TEST_F(PrefsTest, QuitSavesChanges)
 TEST_F(PrefsTest, CorruptFileIsKeptAsideAndPrefsStartEmpty)
 {
     const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    for (const char* content : {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"a\": 1e400}", "{\"a\": \"\xff\"}", "{\"a\": 1",
-             "", deep.c_str()}) {
+    for (const char* content : {"{ not json", "[1, 2]", "{\"a\": [1]}", "{\"a\": 1e400}", "{\"a\": \"\xff\"}",
+             "{\"a\": 1", "", deep.c_str()}) {
         SCOPED_TRACE(content);
         engine_.reset();
         auto file = dir_ / "persistent" / "playerprefs.json";
