@@ -19,6 +19,8 @@ public:
     {
         // Keep-alive connections serve any number of requests, as a production server's would.
         server_.set_keep_alive_max_count(1000000);
+        // Replies go out at once instead of waiting for the client's delayed acknowledgement.
+        server_.set_tcp_nodelay(true);
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0)
             throw std::runtime_error("the local HTTP server could not bind to 127.0.0.1");
