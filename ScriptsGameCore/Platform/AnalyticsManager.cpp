@@ -74,7 +74,8 @@ bool AnalyticsManager::Initialize()
     if (_uploadTimer) {
         _uploadTimer->Restart();
     } else {
-        _uploadTimer.emplace(kUploadIntervalSeconds, [this] { UploadEventToServer(); },
+        _uploadTimer.emplace(
+            kUploadIntervalSeconds, [this] { UploadEventToServer(); },
             engine::TimerOptions {.fireAtStart = false, .useRealTime = false, .owner = this});
         _uploadTimer->Start();
     }
@@ -143,8 +144,8 @@ void AnalyticsManager::OnAppAnalyticsDependencies(DependencyStatus status)
         SetupAppAnalytics();
         return;
     }
-    Log::Error(std::string("Could not resolve all AppAnalytics dependencies: ")
-        + engine::sdk::DependencyStatusName(status));
+    Log::Error(
+        std::string("Could not resolve all AppAnalytics dependencies: ") + engine::sdk::DependencyStatusName(status));
     // The service stays off for the run: what it held could never go out, and holding more would
     // only grow.
     _appAnalyticsCheckFailed = true;
@@ -191,12 +192,12 @@ void AnalyticsManager::SetupAppAnalytics()
 
 void AnalyticsManager::LogEvent(LogEventName eventName, Parameters parameters)
 {
-    LogEvent(std::string(ToString(eventName)), std::move(parameters));
+    LogEvent(ToString(eventName), std::move(parameters));
 }
 
 void AnalyticsManager::LogEvent(LogEventName eventName, ParameterMap parameters)
 {
-    LogEvent(std::string(ToString(eventName)), std::make_shared<ParameterMap>(std::move(parameters)));
+    LogEvent(ToString(eventName), std::make_shared<ParameterMap>(std::move(parameters)));
 }
 
 void AnalyticsManager::LogEvent(const std::string& eventName, ParameterMap parameters)
@@ -307,7 +308,7 @@ std::int64_t AnalyticsManager::GetElapsedTimeInSeconds() const { return _stopTim
 
 void AnalyticsManager::SendLoadingLogEvent(GameLoadingStep step, const std::optional<std::string>& extra)
 {
-    SendLoadingLogEvent(std::string(ToString(step)), extra);
+    SendLoadingLogEvent(ToString(step), extra);
 }
 
 void AnalyticsManager::SendLoadingLogEvent(const std::string& step, const std::optional<std::string>& extra)
@@ -321,9 +322,8 @@ void AnalyticsManager::SendLoadingLogEvent(const std::string& step, const std::o
 
 void AnalyticsManager::SendLanguageEvent()
 {
-    const std::string language = engine::PlayerPrefs::HasKey("language")
-        ? engine::PlayerPrefs::GetString("language")
-        : std::string("unset");
+    const std::string language
+        = engine::PlayerPrefs::HasKey("language") ? engine::PlayerPrefs::GetString("language") : std::string("unset");
     const std::string culture = engine::CultureInfo::CurrentCultureName();
     Log::Info("Language preference: " + language);
     Log::Info("Current culture: " + culture);
@@ -346,8 +346,7 @@ void AnalyticsManager::UpdateUserProperty(
     const char* end = registTime.data() + registTime.size();
     const auto [stop, error] = std::from_chars(registTime.data(), end, parsed);
     if (registTime.empty() || error != std::errc() || stop != end) {
-        Log::Warning("UpdateUserProperty: invalid registTime value '" + registTime
-            + "', defaulting _registTime to 0.");
+        Log::Warning("UpdateUserProperty: invalid registTime value '" + registTime + "', defaulting _registTime to 0.");
         parsed = 0;
     }
     _registTime = parsed;

@@ -57,8 +57,8 @@ public:
     void SendLevelViewLogEvent();
 
     // Called by the gameplay once the user is known. `registTime` is whole seconds since 1970 as text.
-    void UpdateUserProperty(const std::string& shortUID, bool isTestAccount, const std::string& registTime,
-        bool registEvent);
+    void UpdateUserProperty(
+        const std::string& shortUID, bool isTestAccount, const std::string& registTime, bool registEvent);
 
     bool IsUserIdSet() const { return _isUserIdSet; }
     bool IsTestFlight() const { return _testFlight; }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "ScriptsGameCore/Platform/AnalyticsManager.h"
 #include "ScriptsGameCore/Common/TimeUtil.h"
+#include "ScriptsGameCore/Platform/AnalyticsManager.h"
 #include "engine/core/Application.h"
 #include "engine/core/CultureInfo.h"
 #include "engine/core/Log.h"
@@ -78,8 +78,8 @@ void SetAside(const fs::path& path, const std::string& reason)
             + ") and could not be set aside: " + error.message());
         return;
     }
-    Log::Warning("The event log file " + path.string() + " is damaged (" + reason + "); it is kept as "
-        + aside.string() + " and a new one is started.");
+    Log::Warning("The event log file " + path.string() + " is damaged (" + reason + "); it is kept as " + aside.string()
+        + " and a new one is started.");
 }
 
 std::string FullText(const std::exception& error) { return engine::TypeNameOf(typeid(error)) + ": " + error.what(); }

@@ -1,7 +1,8 @@
 #include "ScriptsGameCore/Platform/GameLoadingStep.h"
 
 #include <array>
-#include <string>
+
+#include "ScriptsGameCore/Platform/EnumNames.h"
 
 namespace GameCore {
 namespace {
@@ -12,14 +13,6 @@ constexpr std::array<const char*, 10> kNames {"awake_init", "init_addressables",
 
 } // namespace
 
-const char* ToString(GameLoadingStep step)
-{
-    const auto index = static_cast<std::size_t>(step);
-    if (index < kNames.size())
-        return kNames[index];
-    thread_local std::string number;
-    number = std::to_string(static_cast<int>(step));
-    return number.c_str();
-}
+std::string ToString(GameLoadingStep step) { return detail::EnumName(kNames, step); }
 
 } // namespace GameCore

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace GameCore {
 
 // The timed steps of the start-up; each is reported as the `step_name` parameter under the value's
@@ -18,6 +20,6 @@ enum class GameLoadingStep {
 };
 
 // The value's name; the decimal number for a value outside the list.
-const char* ToString(GameLoadingStep step);
+std::string ToString(GameLoadingStep step);
 
 } // namespace GameCore

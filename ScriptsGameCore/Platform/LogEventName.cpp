@@ -1,28 +1,20 @@
 #include "ScriptsGameCore/Platform/LogEventName.h"
 
 #include <array>
-#include <string>
+
+#include "ScriptsGameCore/Platform/EnumNames.h"
 
 namespace GameCore {
 namespace {
 
 constexpr std::array<const char*, 26> kNames {"game_loading", "in_game_loading", "loading_time", "opening_anim",
-    "beginner_chat", "tutorial_begin", "tutor_event", "story_event", "level_start", "level_end",
-    "level_start_boost", "level_end_boost", "get_item", "purchase_service", "gameview_show", "battle_pass_get",
-    "extra_views", "game_open", "user_regist", "return_dialog_shown", "return_gift_popup_shown",
-    "return_gift_claim_result", "open_checkin", "checkin_daily", "checkin_culm", "user_language"};
+    "beginner_chat", "tutorial_begin", "tutor_event", "story_event", "level_start", "level_end", "level_start_boost",
+    "level_end_boost", "get_item", "purchase_service", "gameview_show", "battle_pass_get", "extra_views", "game_open",
+    "user_regist", "return_dialog_shown", "return_gift_popup_shown", "return_gift_claim_result", "open_checkin",
+    "checkin_daily", "checkin_culm", "user_language"};
 
 } // namespace
 
-const char* ToString(LogEventName name)
-{
-    const auto index = static_cast<std::size_t>(name);
-    if (index < kNames.size())
-        return kNames[index];
-    // An enumeration's name of a value it does not list is its number.
-    thread_local std::string number;
-    number = std::to_string(static_cast<int>(name));
-    return number.c_str();
-}
+std::string ToString(LogEventName name) { return detail::EnumName(kNames, name); }
 
 } // namespace GameCore

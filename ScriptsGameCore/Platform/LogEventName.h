@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace GameCore {
 
 // The events of the game; each is sent under the value's name (ToString).
@@ -33,6 +35,6 @@ enum class LogEventName {
 };
 
 // The value's name; the decimal number for a value outside the list.
-const char* ToString(LogEventName name);
+std::string ToString(LogEventName name);
 
 } // namespace GameCore

@@ -25,8 +25,7 @@ DependencyStatus ConfiguredStatus()
 
 std::int64_t NowMilliseconds()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -38,8 +37,8 @@ AppAnalytics::~AppAnalytics() = default;
 
 AppAnalytics& AppAnalytics::Instance() { return Engine::Current().Service<AppAnalytics>(); }
 
-void AppAnalytics::Record(std::string method, std::vector<std::string> arguments,
-    std::vector<AppAnalyticsParameter> parameters)
+void AppAnalytics::Record(
+    std::string method, std::vector<std::string> arguments, std::vector<AppAnalyticsParameter> parameters)
 {
     calls_.push_back({std::move(method), std::move(arguments), std::move(parameters)});
 }

@@ -58,7 +58,8 @@ public:
     EventUploadQueue* Uploads() { return uploads_.get(); }
 
 private:
-    void Record(std::string method, std::vector<std::string> arguments, std::vector<AppAnalyticsParameter> parameters = {});
+    void Record(
+        std::string method, std::vector<std::string> arguments, std::vector<AppAnalyticsParameter> parameters = {});
     // Makes the upload queue once everything it needs is there.
     void StartSendingIfReady();
 

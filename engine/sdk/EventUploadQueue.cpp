@@ -102,8 +102,8 @@ void EventUploadQueue::Flush()
 void EventUploadQueue::OnPosted(std::size_t count, const EventPostResult& result)
 {
     inFlight_ = 0;
-    const bool accepted = result.kind == EventPostResult::Kind::Success && result.responseCode >= 200
-        && result.responseCode < 300;
+    const bool accepted
+        = result.kind == EventPostResult::Kind::Success && result.responseCode >= 200 && result.responseCode < 300;
     const bool refused = result.responseCode >= 400 && result.responseCode < 500;
     if (!accepted && !refused) {
         // The transport's error text may name the host, which is a deployment setting: not logged.

@@ -20,8 +20,9 @@ std::string OperatingSystemVersion()
 
 std::vector<std::string> DeviceInfo()
 {
+    std::string carrier = DeploymentSettings::GetOr("device_carrier", "");
     std::vector<std::string> info {Application::Version(), OperatingSystemVersion(), Application::DeviceModel(),
-        DeploymentSettings::GetOr("device_carrier", "unknown")};
+        carrier.empty() ? "unknown" : std::move(carrier)};
     if (DeploymentSettings::GetOr("device_beta_install", "") == "true")
         info.emplace_back("true");
     return info;
@@ -29,8 +30,8 @@ std::vector<std::string> DeviceInfo()
 
 [[noreturn]] void ThrowNoMethod(const std::string& className, std::string_view method, std::string_view wanted)
 {
-    throw PluginError("The plugin class " + className + " has no static method " + std::string(method)
-        + " returning " + std::string(wanted) + ".");
+    throw PluginError("The plugin class " + className + " has no static method " + std::string(method) + " returning "
+        + std::string(wanted) + ".");
 }
 
 } // namespace

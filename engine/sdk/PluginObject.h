@@ -7,7 +7,7 @@
 //                             plus "true" as a fifth entry when the deployment setting
 //                             "device_beta_install" is "true";
 //   "getDeviceId"          -> the engine's stable device identifier.
-// The carrier is the deployment setting "device_carrier", else "unknown". Main thread only.
+// The carrier is the deployment setting "device_carrier" when set and not empty, else "unknown". Main thread only.
 #include <stdexcept>
 #include <string>
 #include <string_view>

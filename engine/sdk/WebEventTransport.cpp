@@ -44,7 +44,9 @@ WebEventTransport::~WebEventTransport()
 void WebEventTransport::PostJson(
     const std::string& url, std::string body, std::function<void(const EventPostResult&)> done)
 {
-    finished_.clear();
+    // A post made from inside a completion leaves the completing request where it is.
+    if (!completing_)
+        finished_.clear();
     Pending& pending = inFlight_.emplace_back(Pending {web::WebRequest::Post(url, std::move(body)), {}});
     const auto entry = std::prev(inFlight_.end());
     pending.request.SetRequestHeader("Content-Type", "application/json");
@@ -53,7 +55,9 @@ void WebEventTransport::PostJson(
     pending.completed = pending.request.Completed([this, entry, done = std::move(done)] {
         const EventPostResult result = Outcome(entry->request);
         finished_.splice(finished_.end(), inFlight_, entry);
+        completing_ = true;
         done(result);
+        completing_ = false;
     });
     pending.request.Send();
 }

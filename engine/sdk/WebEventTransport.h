@@ -31,6 +31,7 @@ private:
     std::list<Pending> inFlight_;
     // Requests that completed: freed at the next post, not inside their own completion.
     std::list<Pending> finished_;
+    bool completing_ = false;
 };
 
 } // namespace engine::sdk

@@ -145,10 +145,10 @@ TEST_F(EventUploadQueueTest, RefusesUnusableOptions)
         return EventUploadQueue("S", "https://a.test/", body, std::move(transport), options);
     };
     EXPECT_THROW(make(nullptr, {}), std::invalid_argument);
-    EXPECT_THROW(make(std::make_unique<FakeEventTransport>(requests), {.capacity = 10, .batchSize = 0}),
-        std::invalid_argument);
-    EXPECT_THROW(make(std::make_unique<FakeEventTransport>(requests), {.capacity = 1, .batchSize = 2}),
-        std::invalid_argument);
+    EXPECT_THROW(
+        make(std::make_unique<FakeEventTransport>(requests), {.capacity = 10, .batchSize = 0}), std::invalid_argument);
+    EXPECT_THROW(
+        make(std::make_unique<FakeEventTransport>(requests), {.capacity = 1, .batchSize = 2}), std::invalid_argument);
     EXPECT_THROW(make(std::make_unique<FakeEventTransport>(requests),
                      {.capacity = 10, .batchSize = 2, .flushIntervalSeconds = 0}),
         std::invalid_argument);

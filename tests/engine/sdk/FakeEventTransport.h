@@ -20,7 +20,9 @@ struct PostedRequest {
 
 class FakeEventTransport : public IEventTransport {
 public:
-    explicit FakeEventTransport(std::shared_ptr<std::vector<PostedRequest>> requests) : requests_(std::move(requests)) { }
+    explicit FakeEventTransport(std::shared_ptr<std::vector<PostedRequest>> requests) : requests_(std::move(requests))
+    {
+    }
 
     void PostJson(const std::string& url, std::string body, std::function<void(const EventPostResult&)> done) override
     {

@@ -70,7 +70,9 @@ protected:
     {
         queue = std::make_unique<EventUploadQueue>(
             "TestService", url,
-            [](const std::vector<json::Json>& events) { return json::WriteCompact(json::Json {{"events", events}}); },
+            [](const std::vector<json::Json>& events) {
+                return json::WriteCompact(json::Json {{"events", events}});
+            },
             std::make_unique<WebEventTransport>(timeoutSeconds),
             EventUploadQueue::Options {.capacity = 100, .batchSize = 2, .flushIntervalSeconds = 60});
     }
@@ -143,6 +145,17 @@ TEST_F(WebEventTransportTest, AKeptBatchGoesAgainAndIsRemovedOnceAccepted)
     EXPECT_EQ(bodies[0], bodies[1]);
 }
 
+// An accepted batch with a full one waiting sends the next from inside its own completion.
+TEST_F(WebEventTransportTest, BatchesFollowOneAnotherFromTheCompletion)
+{
+    MakeQueue(server.Url("/events"));
+    for (int n = 0; n < 7; ++n)
+        queue->Push(json::Json {{"n", n}});
+    ASSERT_TRUE(PumpUntil(engine, [this] { return queue->Pending() == 1 && !queue->InFlight(); }));
+    EXPECT_EQ(Received(), 3u);
+    EXPECT_EQ(queue->SentCount(), 6u);
+}
+
 TEST_F(WebEventTransportTest, RefusedConnectionKeepsTheBatch)
 {
     std::string closedUrl;
@@ -168,7 +181,8 @@ TEST_F(WebEventTransportTest, ATransportDestroyedMidRequestNeverCallsBack)
     {
         WebEventTransport transport(5);
         transport.PostJson(server.Url("/silent"), "{}", [&](const EventPostResult&) { called = true; });
-        PumpUntil(engine, [] { return false; }, std::chrono::seconds(0));
+        PumpUntil(
+            engine, [] { return false; }, std::chrono::seconds(0));
     }
     {
         std::lock_guard lock(mutex);
