@@ -114,13 +114,13 @@ std::shared_ptr<const ResolutionInfo> ResolutionManager::CalcResolutionInfo(floa
     if (expectedAspect == -1)
         expectedAspect = published ? published->expectedAspect : BASE_SCREEN_ASPECT;
 
-    const int width = engine::Screen::Width();
-    const int height = engine::Screen::Height();
+    const int width = engine::screen::Screen::Width();
+    const int height = engine::screen::Screen::Height();
     if (width <= 0 || height <= 0) {
         // A minimised window, or a start before the size is known: an aspect of 0/0 would put NaN
         // anchors on every view, so the layout already published stands.
-        Log::Warning("CalcResolutionInfo: screen " + Size(width, height)
-            + " has no area; the previous layout is kept.");
+        Log::Warning(
+            "CalcResolutionInfo: screen " + Size(width, height) + " has no area; the previous layout is kept.");
         if (published)
             return published;
         auto fallback = std::make_shared<ResolutionInfo>();
@@ -142,8 +142,8 @@ std::shared_ptr<const ResolutionInfo> ResolutionManager::CalcResolutionInfo(floa
 
 void ResolutionManager::CalcGameViewRect(ResolutionInfo& info)
 {
-    const int w = engine::Screen::Width();
-    const int h = engine::Screen::Height();
+    const int w = engine::screen::Screen::Width();
+    const int h = engine::screen::Screen::Height();
     info.screenWidth = w;
     info.screenHeight = h;
     info.screenAspect = static_cast<float>(w) / static_cast<float>(h);
@@ -173,7 +173,7 @@ void ResolutionManager::CalcGameViewRect(ResolutionInfo& info)
 
 void ResolutionManager::CalcSafeArea(ResolutionInfo& info)
 {
-    const Rect safe = engine::Screen::SafeArea();
+    const Rect safe = engine::screen::Screen::SafeArea();
     const float sw = static_cast<float>(info.screenWidth);
     const float sh = static_cast<float>(info.screenHeight);
     Vector2 sMin {safe.x / sw, safe.y / sh};
@@ -224,7 +224,7 @@ void ResolutionManager::UpdateResolutionInfoForEditor(IUIManager& uiManager)
 {
     float expected = BASE_SCREEN_ASPECT;
     if (!IsDesktop()) {
-        engine::Resolution display = engine::Screen::CurrentResolution();
+        engine::screen::Resolution display = engine::screen::Screen::CurrentResolution();
         expected = display.height > 0 ? static_cast<float>(display.width) / static_cast<float>(display.height)
                                       : BASE_SCREEN_ASPECT;
     }
@@ -294,8 +294,8 @@ void ResolutionManager::UpdateBorderSize(engine::ui::RectTransform* borderRoot, 
     right->SetAnchorMax({1, 1});
     right->SetOffsetMin({0, 0});
     right->SetOffsetMax({0, 0});
-    Log::Info("UpdateBorderSize: left=" + Text(left->AnchorMin()) + "-" + Text(left->AnchorMax()) + ", right="
-        + Text(right->AnchorMin()) + "-" + Text(right->AnchorMax()));
+    Log::Info("UpdateBorderSize: left=" + Text(left->AnchorMin()) + "-" + Text(left->AnchorMax())
+        + ", right=" + Text(right->AnchorMin()) + "-" + Text(right->AnchorMax()));
     const float leftWidth = left->GetRect().width;
     const float rightWidth = right->GetRect().width;
     Log::Info("UpdateBorderSize: left width=" + Text(leftWidth) + ", right width=" + Text(rightWidth));
@@ -316,7 +316,7 @@ engine::Task<void> ResolutionManager::InitilizeAsync(engine::Ref<ResolutionManag
     Log::Info("ResolutionManager Initialize");
     _isInited = false;
 
-    const engine::RefreshRate rate = engine::Screen::CurrentResolution().refreshRateRatio;
+    const engine::screen::RefreshRate rate = engine::screen::Screen::CurrentResolution().refreshRateRatio;
     const double hertz = rate.Value();
     if (rate.denominator == 0 || !(hertz > 0)) {
         // A display that reports no usable rate: the platform's own pacing beats a rate of 0.
@@ -324,7 +324,7 @@ engine::Task<void> ResolutionManager::InitilizeAsync(engine::Ref<ResolutionManag
             + " is not a rate; the target frame rate stays at the platform default.");
     } else {
         const int frameRate = static_cast<int>(hertz);
-        engine::Screen::SetTargetFrameRate(frameRate);
+        engine::screen::Screen::SetTargetFrameRate(frameRate);
         Log::Info("Screen refresh rate: " + std::to_string(frameRate));
     }
 
@@ -355,14 +355,14 @@ void ResolutionManager::CalculateAvailableResolutionsForStandalone()
     _availableResolutions.clear();
     std::vector<int> heights;
     int greatest = 0;
-    for (const engine::Resolution& mode : engine::Screen::Resolutions()) {
+    for (const engine::screen::Resolution& mode : engine::screen::Screen::Resolutions()) {
         if (mode.height >= 720 && std::find(heights.begin(), heights.end(), mode.height) == heights.end())
             heights.push_back(mode.height);
         greatest = std::max(greatest, mode.height);
     }
     // A display that reports no modes still has its own resolution; 0 would make a 0 x 0 window.
     if (greatest <= 0)
-        greatest = engine::Screen::CurrentResolution().height;
+        greatest = engine::screen::Screen::CurrentResolution().height;
     if (greatest <= 0)
         greatest = DESIGN_VIEW_HEIGHT;
 
@@ -373,8 +373,8 @@ void ResolutionManager::CalculateAvailableResolutionsForStandalone()
     for (int h : heights)
         _availableResolutions.push_back(
             {static_cast<float>(RoundHalfEven(static_cast<float>(h) * BASE_SCREEN_ASPECT)), static_cast<float>(h)});
-    std::sort(_availableResolutions.begin(), _availableResolutions.end(),
-        [](Vector2 a, Vector2 b) { return a.y < b.y; });
+    std::sort(
+        _availableResolutions.begin(), _availableResolutions.end(), [](Vector2 a, Vector2 b) { return a.y < b.y; });
     for (std::size_t i = 0; i < _availableResolutions.size(); ++i)
         if (_availableResolutions[i].y == static_cast<float>(_defaultHeight))
             _defaultResolutionIndex = static_cast<int>(i);
@@ -382,7 +382,7 @@ void ResolutionManager::CalculateAvailableResolutionsForStandalone()
 
 void ResolutionManager::CalculateAvailableResolutionsForMobile()
 {
-    const engine::Resolution display = engine::Screen::CurrentResolution();
+    const engine::screen::Resolution display = engine::screen::Screen::CurrentResolution();
     _defaultWidth = display.width;
     _defaultHeight = display.height;
     const float w = static_cast<float>(display.width);
@@ -393,7 +393,7 @@ void ResolutionManager::CalculateAvailableResolutionsForMobile()
 
 bool ResolutionManager::SavedSizeFits() const
 {
-    const engine::Resolution display = engine::Screen::CurrentResolution();
+    const engine::screen::Resolution display = engine::screen::Screen::CurrentResolution();
     return _savedScreenWidth >= 1 && _savedScreenHeight >= 1 && _savedScreenWidth <= display.width
         && _savedScreenHeight <= display.height;
 }
@@ -420,8 +420,10 @@ engine::Task<void> ResolutionManager::InitializeCurrentResolution(engine::Ref<Re
 
     if (m._savedScreenWidth >= 1 && m._savedScreenHeight >= 1 && !m.SavedSizeFits())
         Log::Warning("InitializeCurrentResolution: saved resolution " + Size(m._savedScreenWidth, m._savedScreenHeight)
-            + " does not fit the display " + Size(engine::Screen::CurrentResolution().width,
-                engine::Screen::CurrentResolution().height) + "; the default is used.");
+            + " does not fit the display "
+            + Size(
+                engine::screen::Screen::CurrentResolution().width, engine::screen::Screen::CurrentResolution().height)
+            + "; the default is used.");
 
     if (m.SavedSizeFits()) {
         if (m._savedFullscreen) {
@@ -452,11 +454,11 @@ engine::Task<void> ResolutionManager::InitializeCurrentResolution(engine::Ref<Re
 
 engine::Vector2 ResolutionManager::GetRealResolutionForFullScreen(int height)
 {
-    const engine::Resolution display = engine::Screen::CurrentResolution();
+    const engine::screen::Resolution display = engine::screen::Screen::CurrentResolution();
     const float aspect = display.height > 0 ? static_cast<float>(display.width) / static_cast<float>(display.height)
                                             : BASE_SCREEN_ASPECT;
-    Log::Info("GetRealResolutionForFullScreen: cur " + Size(display.width, display.height) + ", screen aspect: "
-        + Fixed(aspect, 3));
+    Log::Info("GetRealResolutionForFullScreen: cur " + Size(display.width, display.height)
+        + ", screen aspect: " + Fixed(aspect, 3));
     const int width = static_cast<int>(aspect * static_cast<float>(height));
     Log::Info("GetRealResolutionForFullScreen: calculated real resolution for fullscreen: " + Size(width, height));
     return {static_cast<float>(width), static_cast<float>(height)};
@@ -499,19 +501,20 @@ engine::Task<void> ResolutionManager::WaitForResolution(int targetWidth, int tar
     const double start = engine::Time::RealtimeSinceStartup();
     Log::Info("WaitForResolution: Setting resolution to " + Size(targetWidth, targetHeight)
         + ", fullscreen: " + Bool(fullscreen));
-    engine::Screen::SetResolution(targetWidth, targetHeight, fullscreen);
+    engine::screen::Screen::SetResolution(targetWidth, targetHeight, fullscreen);
     constexpr float kTimeout = 5.0f;
     float timer = 0;
     while (true) {
-        if (engine::Screen::Width() == targetWidth && engine::Screen::Height() == targetHeight)
+        if (engine::screen::Screen::Width() == targetWidth && engine::screen::Screen::Height() == targetHeight)
             break;
         if (!(timer < kTimeout))
             break;
         co_await engine::NextFrame();
         timer += engine::Time::UnscaledDeltaTime();
     }
-    Log::Info("WaitForResolution: Resolution set to " + Size(engine::Screen::Width(), engine::Screen::Height())
-        + " in " + Fixed(engine::Time::RealtimeSinceStartup() - start, 3) + " seconds");
+    Log::Info("WaitForResolution: Resolution set to "
+        + Size(engine::screen::Screen::Width(), engine::screen::Screen::Height()) + " in "
+        + Fixed(engine::Time::RealtimeSinceStartup() - start, 3) + " seconds");
 }
 
 engine::Task<void> ResolutionManager::SetFullScreen(bool fullscreen)
@@ -523,10 +526,10 @@ engine::Task<void> ResolutionManager::SetFullScreen(bool fullscreen)
     engine::Ref<ResolutionManager> self = TryGetInstance(false);
     if (!self)
         co_return;
-    if (engine::Screen::FullScreen() == fullscreen)
+    if (engine::screen::Screen::FullScreen() == fullscreen)
         co_return;
 
-    std::vector<engine::Ref<engine::Camera>> cameras = engine::Camera::AllCameras();
+    std::vector<engine::Ref<engine::camera::Camera>> cameras = engine::camera::Camera::AllCameras();
     for (auto& camera : cameras)
         camera->SetEnabled(false);
 
@@ -534,8 +537,8 @@ engine::Task<void> ResolutionManager::SetFullScreen(bool fullscreen)
     for (int i = 0; i < 10; ++i)
         co_await engine::NextFrame(destroyed);
 
-    Log::Info("SetFullScreen: Changing fullscreen to " + Bool(fullscreen) + ", last resolution: "
-        + Size(engine::Screen::Width(), engine::Screen::Height()));
+    Log::Info("SetFullScreen: Changing fullscreen to " + Bool(fullscreen)
+        + ", last resolution: " + Size(engine::screen::Screen::Width(), engine::screen::Screen::Height()));
     if (fullscreen) {
         Vector2 real = GetRealResolutionForFullScreen(self->_savedScreenHeight);
         const int fw = static_cast<int>(real.x);
@@ -569,7 +572,7 @@ engine::Task<void> ResolutionManager::SetResolutionAsync(int width, int height, 
     if (!self)
         co_return;
     Log::Info("SetResolution: Changing resolution to " + Size(width, height) + ", index: " + std::to_string(index));
-    if (engine::Screen::FullScreen()) {
+    if (engine::screen::Screen::FullScreen()) {
         Vector2 real = GetRealResolutionForFullScreen(height);
         co_await WaitForResolution(static_cast<int>(real.x), static_cast<int>(real.y), true);
     } else {

@@ -4,9 +4,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 
-GC_REGISTER_COMPONENT(engine::AdditionalCameraData)
+GC_REGISTER_COMPONENT(engine::camera::AdditionalCameraData)
 
-namespace engine {
+namespace engine::camera {
 
 void AdditionalCameraData::RegisterFields(FieldTable<AdditionalCameraData>& table)
 {
@@ -28,4 +28,4 @@ std::vector<Ref<Camera>> AdditionalCameraData::LiveStack() const
     return out;
 }
 
-} // namespace engine
+} // namespace engine::camera

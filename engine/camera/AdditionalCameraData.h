@@ -7,7 +7,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/core/Component.h"
 
-namespace engine {
+namespace engine::camera {
 
 enum class CameraRenderType { Base = 0, Overlay = 1 };
 
@@ -30,4 +30,4 @@ private:
     std::vector<Ref<Camera>> cameraStack_;
 };
 
-} // namespace engine
+} // namespace engine::camera

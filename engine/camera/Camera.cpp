@@ -5,9 +5,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/screen/Screen.h"
 
-GC_REGISTER_COMPONENT(engine::Camera)
+GC_REGISTER_COMPONENT(engine::camera::Camera)
 
-namespace engine {
+namespace engine::camera {
 
 void Camera::RegisterFields(FieldTable<Camera>& table)
 {
@@ -33,8 +33,8 @@ std::vector<Ref<Camera>> Camera::AllCameras()
 
 Rect Camera::PixelRect() const
 {
-    float w = static_cast<float>(Screen::Width());
-    float h = static_cast<float>(Screen::Height());
+    float w = static_cast<float>(screen::Screen::Width());
+    float h = static_cast<float>(screen::Screen::Height());
     return {rect_.x * w, rect_.y * h, rect_.width * w, rect_.height * h};
 }
 
@@ -50,4 +50,4 @@ Vector3 Camera::WorldPosition() const { return GetTransform().Position(); }
 
 Ref<AdditionalCameraData> Camera::GetAdditionalCameraData() const { return GetComponent<AdditionalCameraData>(); }
 
-} // namespace engine
+} // namespace engine::camera

@@ -3,7 +3,7 @@
 // culling mask). Headless, nothing is drawn; the render pipeline reads these values and the
 // per-camera data beside it (AdditionalCameraData, its overlay stack).
 //
-//     for (auto& camera : engine::Camera::AllCameras()) camera->SetEnabled(false);
+//     for (auto& camera : engine::camera::Camera::AllCameras()) camera->SetEnabled(false);
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -11,8 +11,11 @@
 #include "engine/core/Ref.h"
 
 namespace engine {
-
 template<class T> class FieldTable;
+}
+
+namespace engine::camera {
+
 class AdditionalCameraData;
 
 class Camera : public Behaviour {
@@ -73,4 +76,4 @@ private:
     float depth_ = 0;
 };
 
-} // namespace engine
+} // namespace engine::camera

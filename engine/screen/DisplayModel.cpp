@@ -7,7 +7,7 @@
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Log.h"
 
-namespace engine {
+namespace engine::screen {
 namespace {
 
 std::vector<std::string_view> Split(std::string_view text, char separator)
@@ -218,4 +218,4 @@ DisplayModel DisplayModel::FromDeploymentSettings()
     }
 }
 
-} // namespace engine
+} // namespace engine::screen

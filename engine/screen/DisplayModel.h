@@ -4,8 +4,8 @@
 // how many frames a resolution request takes to settle (or that it never does). One build runs as
 // a phone, a tablet or a desktop monitor by choosing a model:
 //
-//     engine::Screen::Configure(engine::DisplayModel::Parse("phone"));          // launcher argument
-//     engine::Screen::Configure(engine::DisplayModel::Parse("desktop,settle=never"));
+//     engine::screen::Screen::Configure(engine::screen::DisplayModel::Parse("phone"));          // launcher argument
+//     engine::screen::Screen::Configure(engine::screen::DisplayModel::Parse("desktop,settle=never"));
 //
 // Without a call the screen reads the deployment setting "display_model" (default "desktop").
 //
@@ -26,7 +26,7 @@
 #include "engine/core/Errors.h"
 #include "engine/screen/RefreshRate.h"
 
-namespace engine {
+namespace engine::screen {
 
 // A display model text that cannot be read; the message names the part.
 class DisplayModelError : public TracedError {
@@ -63,4 +63,4 @@ struct DisplayModel {
     static DisplayModel FromDeploymentSettings();
 };
 
-} // namespace engine
+} // namespace engine::screen

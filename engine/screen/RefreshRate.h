@@ -3,7 +3,7 @@
 // rounded before its reader decides how.
 #include <cstdint>
 
-namespace engine {
+namespace engine::screen {
 
 struct RefreshRate {
     std::uint32_t numerator = 60;
@@ -23,4 +23,4 @@ struct Resolution {
     bool operator==(const Resolution&) const = default;
 };
 
-} // namespace engine
+} // namespace engine::screen

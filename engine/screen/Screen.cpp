@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/screen/detail/ScreenState.h"
 
-namespace engine {
+namespace engine::screen {
 namespace detail {
 
 ScreenState::ScreenState(Engine& engine) : engine_(engine)
@@ -163,4 +163,4 @@ void Screen::ResizeWindow(int width, int height)
         s->Resize(width, height);
 }
 
-} // namespace engine
+} // namespace engine::screen

@@ -8,15 +8,15 @@
 // replaces a pending one. Without a running engine every reading is that of the desktop model and
 // requests are ignored.
 //
-//     engine::Screen::SetResolution(608, 1080, false);
-//     while (engine::Screen::Width() != 608) co_await engine::NextFrame();
+//     engine::screen::Screen::SetResolution(608, 1080, false);
+//     while (engine::screen::Screen::Width() != 608) co_await engine::NextFrame();
 #include <optional>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/screen/DisplayModel.h"
 
-namespace engine {
+namespace engine::screen {
 
 struct ResolutionRequest {
     int width = 0;
@@ -53,4 +53,4 @@ public:
     static void ResizeWindow(int width, int height);
 };
 
-} // namespace engine
+} // namespace engine::screen

@@ -84,8 +84,8 @@ void Canvas::ForceUpdateCanvases()
 void Canvas::UpdateRootLayout()
 {
     auto rect = GetComponent<RectTransform>();
-    int width = Screen::Width();
-    int height = Screen::Height();
+    int width = screen::Screen::Width();
+    int height = screen::Screen::Height();
     // A minimised window has no size to lay out for; the last layout stays until it has one again.
     if (!rect || width <= 0 || height <= 0)
         return;
@@ -97,7 +97,7 @@ void Canvas::UpdateRootLayout()
     Vector2 size = screen / scaleFactor_;
     Vector3 world {screen.x * 0.5f, screen.y * 0.5f, 0};
     float scale = scaleFactor_;
-    if (Camera* camera = worldCamera_.Get(); camera && renderMode_ == RenderMode::ScreenSpaceCamera) {
+    if (camera::Camera* camera = worldCamera_.Get(); camera && renderMode_ == RenderMode::ScreenSpaceCamera) {
         float viewHeight = camera->Orthographic()
             ? camera->OrthographicSize() * 2
             : 2 * std::tan(camera->FieldOfView() * 0.5f * kDeg2Rad) * planeDistance_;

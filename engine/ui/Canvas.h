@@ -33,8 +33,8 @@ public:
     void SetSortingOrder(int order) { sortingOrder_ = order; }
     bool OverrideSorting() const { return overrideSorting_; }
     void SetOverrideSorting(bool value) { overrideSorting_ = value; }
-    Ref<Camera> WorldCamera() const { return worldCamera_; }
-    void SetWorldCamera(Ref<Camera> camera) { worldCamera_ = std::move(camera); }
+    Ref<camera::Camera> WorldCamera() const { return worldCamera_; }
+    void SetWorldCamera(Ref<camera::Camera> camera) { worldCamera_ = std::move(camera); }
     float PlaneDistance() const { return planeDistance_; }
     void SetPlaneDistance(float distance) { planeDistance_ = distance; }
     float ScaleFactor() const { return scaleFactor_; }
@@ -59,7 +59,7 @@ private:
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;
-    Ref<Camera> worldCamera_;
+    Ref<camera::Camera> worldCamera_;
     float planeDistance_ = 100;
     float scaleFactor_ = 1;
 };

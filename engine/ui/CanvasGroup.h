@@ -6,7 +6,7 @@
 namespace engine {
 class GameObject;
 template<class T> class FieldTable;
-}
+} // namespace engine
 
 namespace engine::ui {
 

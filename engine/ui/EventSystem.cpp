@@ -86,17 +86,12 @@ bool HitsPoint(const Graphic& graphic, const RectTransform& rect, Vector2 point)
     Rect area = rootRect->GetRect();
     if (area.width <= 0 || area.height <= 0)
         return false;
-    Vector2 screen {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
-    float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
-    for (Vector3 corner : rect.GetWorldCorners()) {
-        Vector3 local = root->GetTransform().InverseTransformPoint(corner);
-        float sx = (local.x - area.x) / area.width * screen.x;
-        float sy = (local.y - area.y) / area.height * screen.y;
-        minX = std::min(minX, sx);
-        maxX = std::max(maxX, sx);
-        minY = std::min(minY, sy);
-        maxY = std::max(maxY, sy);
-    }
+    Vector2 screen {static_cast<float>(screen::Screen::Width()), static_cast<float>(screen::Screen::Height())};
+    Rect box = rect.RectIn(root->GetTransform());
+    float minX = (box.XMin() - area.x) / area.width * screen.x;
+    float maxX = (box.XMax() - area.x) / area.width * screen.x;
+    float minY = (box.YMin() - area.y) / area.height * screen.y;
+    float maxY = (box.YMax() - area.y) / area.height * screen.y;
     return point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY;
 }
 

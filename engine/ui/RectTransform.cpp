@@ -1,5 +1,6 @@
 #include "engine/ui/RectTransform.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,8 @@ void CollectSubtree(RectTransform& rect, std::vector<std::pair<RectTransform*, V
         if (auto child = t.GetChild(i)->GetComponent<RectTransform>())
             CollectSubtree(*child, out);
 }
+
+bool Same(Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; }
 
 } // namespace
 
@@ -53,10 +56,7 @@ Vector2 RectTransform::AnchoredPosition() const
     return anchoredPosition_ + Vector2 {local.x - appliedPosition_.x, local.y - appliedPosition_.y};
 }
 
-Vector2 RectTransform::OffsetMin() const
-{
-    return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_);
-}
+Vector2 RectTransform::OffsetMin() const { return AnchoredPosition() - Vector2::Scale(sizeDelta_, pivot_); }
 
 Vector2 RectTransform::OffsetMax() const
 {
@@ -96,6 +96,19 @@ std::array<Vector3, 4> RectTransform::GetWorldCorners() const
     return corners;
 }
 
+Rect RectTransform::RectIn(const Transform& space) const
+{
+    auto corners = GetWorldCorners();
+    Vector3 lo = space.InverseTransformPoint(corners[0]);
+    Vector3 hi = lo;
+    for (Vector3 corner : corners) {
+        Vector3 p = space.InverseTransformPoint(corner);
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), 0};
+    }
+    return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
 Vector2 RectTransform::AnchorReference() const
 {
     const RectTransform* parent = ParentRect();
@@ -111,7 +124,10 @@ void RectTransform::WriteAnchoredPosition(Vector2 anchored)
     anchoredPosition_ = anchored;
     Vector2 local = AnchorReference() + anchored;
     Transform& t = GetTransform();
-    t.SetLocalPosition({local.x, local.y, t.LocalPosition().z});
+    // Layout runs every frame; a Transform that did not move keeps its changed flag clear.
+    Vector3 current = t.LocalPosition();
+    if (current.x != local.x || current.y != local.y)
+        t.SetLocalPosition({local.x, local.y, current.z});
     appliedPosition_ = local;
     applied_ = true;
 }
@@ -127,11 +143,15 @@ template<class F> void RectTransform::Reshape(F&& change)
 
 void RectTransform::SetAnchorMin(Vector2 v)
 {
+    if (Same(v, anchorMin_))
+        return;
     Reshape([&] { anchorMin_ = v; });
 }
 
 void RectTransform::SetAnchorMax(Vector2 v)
 {
+    if (Same(v, anchorMax_))
+        return;
     Reshape([&] { anchorMax_ = v; });
 }
 
@@ -139,11 +159,15 @@ void RectTransform::SetAnchoredPosition(Vector2 v) { WriteAnchoredPosition(v); }
 
 void RectTransform::SetSizeDelta(Vector2 v)
 {
+    if (Same(v, sizeDelta_))
+        return;
     Reshape([&] { sizeDelta_ = v; });
 }
 
 void RectTransform::SetPivot(Vector2 v)
 {
+    if (Same(v, pivot_))
+        return;
     Reshape([&] { pivot_ = v; });
 }
 
@@ -177,14 +201,20 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size)
 
 void RectTransform::SetRootLayout(Vector2 size, Vector3 localPosition, Vector3 localScale)
 {
-    Reshape([&] {
-        sizeDelta_ = size;
-        pivot_ = {0.5f, 0.5f};
-        anchorMin_ = anchorMax_ = Vector2::Zero();
-    });
+    if (!Same(size, sizeDelta_) || !Same(pivot_, {0.5f, 0.5f}) || !Same(anchorMin_, {0, 0})
+        || !Same(anchorMax_, {0, 0}))
+        Reshape([&] {
+            sizeDelta_ = size;
+            pivot_ = {0.5f, 0.5f};
+            anchorMin_ = anchorMax_ = Vector2::Zero();
+        });
     Transform& t = GetTransform();
-    t.SetLocalScale(localScale);
-    t.SetLocalPosition(localPosition);
+    Vector3 scale = t.LocalScale();
+    if (scale.x != localScale.x || scale.y != localScale.y || scale.z != localScale.z)
+        t.SetLocalScale(localScale);
+    Vector3 position = t.LocalPosition();
+    if (position.x != localPosition.x || position.y != localPosition.y || position.z != localPosition.z)
+        t.SetLocalPosition(localPosition);
     anchoredPosition_ = {localPosition.x, localPosition.y};
     appliedPosition_ = anchoredPosition_;
     applied_ = true;

@@ -50,6 +50,8 @@ public:
     // Bottom-left, top-left, top-right, bottom-right.
     std::array<Vector3, 4> GetLocalCorners() const;
     std::array<Vector3, 4> GetWorldCorners() const;
+    // The box around the world corners as seen in `space`'s local coordinates.
+    Rect RectIn(const Transform& space) const;
 
     // The RectTransform of the parent object; nullptr for a root rectangle.
     RectTransform* ParentRect() const;

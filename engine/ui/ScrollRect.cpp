@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
@@ -45,15 +44,7 @@ bool ScrollRect::Bounds(Rect& content, Rect& view) const
     if (!content_ || !viewRect)
         return false;
     view = viewRect->GetRect();
-    float minX = std::numeric_limits<float>::max(), minY = minX, maxX = -minX, maxY = -minX;
-    for (Vector3 corner : content_->GetWorldCorners()) {
-        Vector3 local = viewRect->GetTransform().InverseTransformPoint(corner);
-        minX = std::min(minX, local.x);
-        maxX = std::max(maxX, local.x);
-        minY = std::min(minY, local.y);
-        maxY = std::max(maxY, local.y);
-    }
-    content = Rect::MinMaxRect(minX, minY, maxX, maxY);
+    content = content_->RectIn(viewRect->GetTransform());
     return true;
 }
 

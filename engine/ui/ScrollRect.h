@@ -3,11 +3,11 @@
 // fractions (0 = left or bottom edge of the content in view, 1 = right or top edge), and the mouse
 // wheel moves the content by the wheel delta times the scroll sensitivity, within the content's
 // edges. An axis along which the content fits the viewport does not scroll.
+#include "engine/core/Behaviour.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventHandlers.h"
-#include "engine/core/Behaviour.h"
 
 namespace engine {
 template<class T> class FieldTable;

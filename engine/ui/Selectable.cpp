@@ -6,7 +6,10 @@
 
 namespace engine::ui {
 
-void Selectable::RegisterFields(FieldTable<Selectable>& table) { table.Field("interactable", &Selectable::interactable_); }
+void Selectable::RegisterFields(FieldTable<Selectable>& table)
+{
+    table.Field("interactable", &Selectable::interactable_);
+}
 
 bool Selectable::IsInteractable() const
 {

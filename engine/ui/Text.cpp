@@ -8,7 +8,10 @@ namespace engine::ui {
 
 void Text::RegisterFields(FieldTable<Text>& table)
 {
-    table.Inherit<Graphic>().Field("text", &Text::text_).Field("font", &Text::font_).Field("fontSize", &Text::fontSize_);
+    table.Inherit<Graphic>()
+        .Field("text", &Text::text_)
+        .Field("font", &Text::font_)
+        .Field("fontSize", &Text::fontSize_);
 }
 
 } // namespace engine::ui

@@ -6,7 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/screen/Screen.h"
 
-namespace engine::detail {
+namespace engine::screen::detail {
 
 class ScreenState {
 public:
@@ -36,4 +36,4 @@ private:
     int framesLeft_ = 0;
 };
 
-} // namespace engine::detail
+} // namespace engine::screen::detail

@@ -39,11 +39,11 @@ protected:
         ASSERT_TRUE(ResolutionManager::IsInited());
         ASSERT_EQ(Screen::Width(), 486);
         auto object = engine::GameObject::Create("cameras");
-        game = object->AddComponent<engine::Camera>();
+        game = object->AddComponent<engine::camera::Camera>();
         auto uiObject = engine::GameObject::Create("ui camera");
-        ui = uiObject->AddComponent<engine::Camera>();
+        ui = uiObject->AddComponent<engine::camera::Camera>();
         auto offObject = engine::GameObject::Create("off camera");
-        off = offObject->AddComponent<engine::Camera>();
+        off = offObject->AddComponent<engine::camera::Camera>();
         off->SetEnabled(false);
         manager->AddResolutionChangedCallback([this] { ++notified; });
     }
@@ -56,7 +56,7 @@ protected:
     const Outcome& Last() const { return outcomes.back(); }
 
     Ref<ResolutionManager> manager;
-    Ref<engine::Camera> game, ui, off;
+    Ref<engine::camera::Camera> game, ui, off;
     int notified = 0;
     std::deque<Outcome> outcomes;
 };
@@ -196,7 +196,8 @@ TEST_F(ResolutionManagerTest, FullScreenOnAPhoneOnlyWarns)
     Outcome outcome;
     engine::FireAndForget(Observe(ResolutionManager::SetFullScreen(false), &outcome));
     EXPECT_TRUE(outcome.done);
-    EXPECT_TRUE(log.Contains(LogType::Warning, "SetFullScreen: Not a standalone platform, skipping fullscreen change."));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "SetFullScreen: Not a standalone platform, skipping fullscreen change."));
     EXPECT_TRUE(Screen::FullScreen());
 }
 

@@ -18,8 +18,8 @@ namespace GameCore::test {
 
 using engine::LogType;
 using engine::Ref;
-using engine::Screen;
 using engine::Vector2;
+using engine::screen::Screen;
 using engine::ui::RectTransform;
 using gctest::UiWorld;
 

@@ -71,7 +71,8 @@ TEST_F(ResolutionManagerTest, LandscapeViewRootCoversTheBandInCanvasUnits)
     EXPECT_NEAR(corners[0].x, 656.25, 1e-2);
     EXPECT_NEAR(corners[2].x, 1263.75, 1e-2);
     EXPECT_NEAR(ui.left->GetRect().width, ui.right->GetRect().width, 1e-3);
-    EXPECT_TRUE(log.Contains(LogType::Log, "UpdateBorderSize: left=(0.00, 0.00)-(0.34, 1.00), right=(0.66, 0.00)-(1.00, 1.00)"));
+    EXPECT_TRUE(log.Contains(
+        LogType::Log, "UpdateBorderSize: left=(0.00, 0.00)-(0.34, 1.00), right=(0.66, 0.00)-(1.00, 1.00)"));
 }
 
 TEST_F(ResolutionManagerTest, SafeAreaOfANotchedPhoneAndOfAWideWindow)
@@ -81,7 +82,8 @@ TEST_F(ResolutionManagerTest, SafeAreaOfANotchedPhoneAndOfAWideWindow)
     ExpectVec(phone->safeAreaMin, {0, 0});
     ExpectVec(phone->safeAreaMax, {1, 2300.0f / 2400.0f});
     EXPECT_TRUE(log.Contains(LogType::Log,
-        "SafeArea calculated: min=(0.00, 0.00), max=(1.00, 0.96), gameViewRect=(x:0.00, y:0.00, width:1.00, height:1.00)"));
+        "SafeArea calculated: min=(0.00, 0.00), max=(1.00, 0.96), gameViewRect=(x:0.00, y:0.00, width:1.00, "
+        "height:1.00)"));
 
     Use("1920x1080", true);
     auto wide = ResolutionManager::CalcResolutionInfo(0.5625f);
@@ -115,7 +117,8 @@ TEST_F(ResolutionManagerTest, AZeroScreenKeepsThePreviousLayout)
     auto after = manager->Current();
     EXPECT_EQ(after, before);
     EXPECT_FALSE(std::isnan(after->screenAspect));
-    EXPECT_TRUE(log.Contains(LogType::Warning, "CalcResolutionInfo: screen 0x0 has no area; the previous layout is kept."));
+    EXPECT_TRUE(
+        log.Contains(LogType::Warning, "CalcResolutionInfo: screen 0x0 has no area; the previous layout is kept."));
 
     // Without a published layout the info is the whole screen as game view, not NaN.
     auto fresh = ResolutionManager::CalcResolutionInfo(0.5625f);
@@ -242,7 +245,7 @@ TEST_F(ResolutionManagerTest, AListenerThatChangesTheListEndsTheNotificationWith
     Use("phone", false);
     auto manager = Start();
     int later = 0;
-    manager->AddResolutionChangedCallback([&] { manager->AddResolutionChangedCallback([] { }); }, 5);
+    manager->AddResolutionChangedCallback([&] { manager->AddResolutionChangedCallback([] {}); }, 5);
     manager->AddResolutionChangedCallback([&] { ++later; }, 0);
     EXPECT_THROW(manager->UpdateResolutionInfoForRuntime(false), std::logic_error);
     EXPECT_EQ(later, 0);
@@ -254,6 +257,36 @@ TEST_F(ResolutionManagerTest, AListenerExceptionReachesTheCaller)
     auto manager = Start();
     manager->AddResolutionChangedCallback([] { throw std::runtime_error("listener failed"); });
     EXPECT_THROW(manager->UpdateResolutionInfoForRuntime(false), std::runtime_error);
+}
+
+TEST_F(ResolutionManagerTest, AListenerRegisteredEarlyLaysItselfOutAtTheFirstNotification)
+{
+    Use("1920x1080,modes=1280x720;1920x1080,window=1280x720", true);
+    TestUiManager ui;
+    Singleton<ResolutionManager>::CreateInstanceAsync();
+    auto manager = Singleton<ResolutionManager>::TryGetInstance(false);
+    ASSERT_FALSE(ResolutionManager::IsInited());
+    bool sawReady = false;
+    manager->AddResolutionChangedCallback([&] {
+        sawReady = ResolutionManager::IsInited();
+        ResolutionManager::UpdateUIRect(ui);
+    });
+    for (int i = 0; i < 10 && !ResolutionManager::IsInited(); ++i)
+        Tick();
+    EXPECT_TRUE(sawReady);
+    EXPECT_EQ(log.Count(LogType::Warning), 0);
+    // The window is 364 x 648, narrower than 9:16 allows for: the game view is the whole window.
+    ExpectVec(ui.viewRoot->AnchorMax(), {1, 1});
+    EXPECT_EQ(ui.Match(), 0);
+}
+
+TEST_F(ResolutionManagerTest, TheEditorLayoutPublishesNothing)
+{
+    Use("1920x1080", true);
+    TestUiManager ui;
+    ResolutionManager::UpdateResolutionInfoForEditor(ui);
+    EXPECT_NEAR(ui.viewRoot->AnchorMin().x, 0.341796875f, kTol);
+    EXPECT_FALSE(Singleton<ResolutionManager>::TryGetInstance(true));
 }
 
 // ---- Start-up ------------------------------------------------------------------------------------
@@ -268,8 +301,7 @@ struct DesktopListCase {
 TEST_F(ResolutionManagerTest, DesktopListsFromTheTallestMode)
 {
     const DesktopListCase cases[] = {
-        {"tallest 1080", "1920x1080,modes=1280x720;1920x1080;1280x720", {{364, 648}, {405, 720}, {608, 1080}},
-            0},
+        {"tallest 1080", "1920x1080,modes=1280x720;1920x1080;1280x720", {{364, 648}, {405, 720}, {608, 1080}}, 0},
         {"tallest 2160", "3840x2160,modes=1280x720;1920x1080;2560x1440;3840x2160",
             {{405, 720}, {608, 1080}, {729, 1296}, {810, 1440}, {1215, 2160}}, 2},
         {"tallest 600", "800x600,modes=640x480;800x600", {{202, 360}}, 0},
@@ -309,7 +341,8 @@ TEST_F(ResolutionManagerTest, StartUpLogsTheListAndTheFrameRate)
     EXPECT_EQ(Screen::TargetFrameRate(), 59);
     for (const char* line : {"ResolutionManager Initialize", "Screen refresh rate: 59",
              "CalculateAvailableResolutions: Found 3 resolutions based on BASE_SCREEN_ASPECT (0.562):", "364x648",
-             "405x720", "608x1080", "InitializeCurrentResolution: Loaded saved resolution: -1x-1, fullscreen: False, index: -1",
+             "405x720", "608x1080",
+             "InitializeCurrentResolution: Loaded saved resolution: -1x-1, fullscreen: False, index: -1",
              "SaveResolution: Saved resolution 364x648", "SaveFullscreen: Saved fullscreen: False",
              "WaitForResolution: Setting resolution to 364x648, fullscreen: False",
              "InitializeCurrentResolution: No saved resolution, set to max available 364x648, fullscreen: false",

@@ -12,20 +12,17 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
 
-namespace engine {
+namespace engine::camera {
 namespace {
 
 class CameraTest : public ::testing::Test {
 protected:
     CameraTest() : engine_(gctest::TestEngineOptions(dir_.Path()))
     {
-        Screen::Configure(DisplayModel::Parse("1920x1080"));
+        screen::Screen::Configure(screen::DisplayModel::Parse("1920x1080"));
     }
 
-    static Ref<Camera> Make(const char* name)
-    {
-        return GameObject::Create(name)->AddComponent<Camera>();
-    }
+    static Ref<Camera> Make(const char* name) { return GameObject::Create(name)->AddComponent<Camera>(); }
 
     gctest::TempDir dir_;
     Engine engine_;
@@ -59,7 +56,7 @@ TEST_F(CameraTest, AspectFollowsTheViewportOnTheScreenUnlessSet)
     camera->SetViewportRect({0, 0, 1, 0});
     EXPECT_EQ(camera->Aspect(), 1.0f);
     camera->SetViewportRect({0, 0, 1, 1});
-    Screen::ResizeWindow(0, 0);
+    screen::Screen::ResizeWindow(0, 0);
     EXPECT_EQ(camera->Aspect(), 1.0f);
 }
 
@@ -79,9 +76,10 @@ TEST_F(CameraTest, TheOverlayStackSkipsDestroyedCamerasAndTravelsWithTemplates)
     // Authored as content: the camera and its data in one document.
     nlohmann::ordered_json doc = {{"name", "Cam"},
         {"components",
-            {{{"type", "engine.Camera"}, {"id", 1},
+            {{{"type", "engine.camera.Camera"}, {"id", 1},
                  {"fields", {{"orthographic", true}, {"orthographicSize", 7.5}, {"cullingMask", 5}}}},
-                {{"type", "engine.AdditionalCameraData"}, {"fields", {{"renderType", 1}, {"cameraStack", {1}}}}}}}};
+                {{"type", "engine.camera.AdditionalCameraData"},
+                    {"fields", {{"renderType", 1}, {"cameraStack", {1}}}}}}}};
     auto made = ObjectDocument::Instantiate(doc);
     auto camera = made->GetComponent<Camera>();
     EXPECT_TRUE(camera->Orthographic());
@@ -94,4 +92,4 @@ TEST_F(CameraTest, TheOverlayStackSkipsDestroyedCamerasAndTravelsWithTemplates)
 }
 
 } // namespace
-} // namespace engine
+} // namespace engine::camera

@@ -8,7 +8,7 @@
 #include "engine/core/DeploymentSettings.h"
 #include "tests/support/LogRecorder.h"
 
-namespace engine {
+namespace engine::screen {
 namespace {
 
 TEST(DisplayModelTest, PresetsAreAPhoneATabletAndAMonitor)
@@ -30,8 +30,8 @@ TEST(DisplayModelTest, PresetsAreAPhoneATabletAndAMonitor)
 
 TEST(DisplayModelTest, OverridesChangeOnePartEach)
 {
-    DisplayModel m = DisplayModel::Parse(
-        "2560x1440, hz=60000/1001, modes=1280x720;2560x1440, window=800x600, fullscreen=true, insets=1:2:3:4, settle=never");
+    DisplayModel m = DisplayModel::Parse("2560x1440, hz=60000/1001, modes=1280x720;2560x1440, window=800x600, "
+                                         "fullscreen=true, insets=1:2:3:4, settle=never");
     EXPECT_EQ(m.native.width, 2560);
     EXPECT_EQ(m.native.refreshRateRatio, (RefreshRate {60000, 1001}));
     ASSERT_EQ(m.modes.size(), 2u);
@@ -95,4 +95,4 @@ TEST(DisplayModelTest, TheDeploymentSettingChoosesTheModelAndABadOneFallsBack)
 }
 
 } // namespace
-} // namespace engine
+} // namespace engine::screen

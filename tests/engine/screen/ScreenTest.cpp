@@ -9,7 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
 
-namespace engine {
+namespace engine::screen {
 namespace {
 
 class ScreenTest : public ::testing::Test {
@@ -48,8 +48,9 @@ TEST_F(ScreenTest, ARequestTakesEffectAfterItsSettleFrames)
 {
     const struct {
         const char* model;
-        int framesUntilApplied;  // -1: never
-    } cases[] = {{"desktop,settle=0", 0}, {"desktop,settle=1", 1}, {"desktop,settle=3", 3}, {"desktop,settle=never", -1}};
+        int framesUntilApplied; // -1: never
+    } cases[]
+        = {{"desktop,settle=0", 0}, {"desktop,settle=1", 1}, {"desktop,settle=3", 3}, {"desktop,settle=never", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
         engine_.reset();
@@ -121,4 +122,4 @@ TEST(ScreenWithoutEngineTest, ReadsTheDesktopModelAndIgnoresRequests)
 }
 
 } // namespace
-} // namespace engine
+} // namespace engine::screen

@@ -58,10 +58,23 @@ TEST(CanvasTest, ARootCanvasCoversTheScreenEveryFrame)
     EXPECT_NEAR(corners[2].y, 2400, 1e-3);
 
     // The frame brings it up to date without anyone asking.
-    Screen::Configure(DisplayModel::Parse("1080x1920"));
+    screen::Screen::Configure(screen::DisplayModel::Parse("1080x1920"));
     world.Tick();
     EXPECT_NEAR(canvas->ScaleFactor(), 1, 1e-4);
     EXPECT_NEAR(rect->GetRect().width, 1080, 1e-3);
+}
+
+TEST(CanvasTest, AnUnchangedLayoutLeavesTransformsUnmarked)
+{
+    UiWorld world("1920x1080");
+    auto canvas = UiWorld::MakeCanvas("canvas", {1080, 1920}, 1);
+    auto panel = UiWorld::MakeRect("panel", canvas, {0, 0}, {1, 1}, {-20, -20});
+    world.Tick();
+    panel->GetTransform().SetHasChanged(false);
+    canvas->GetTransform().SetHasChanged(false);
+    world.Tick(3);
+    EXPECT_FALSE(panel->GetTransform().HasChanged());
+    EXPECT_FALSE(canvas->GetTransform().HasChanged());
 }
 
 TEST(CanvasTest, AMinimisedWindowKeepsTheLastLayout)
@@ -70,7 +83,7 @@ TEST(CanvasTest, AMinimisedWindowKeepsTheLastLayout)
     auto canvas = UiWorld::MakeCanvas("canvas", {1080, 1920}, 1);
     auto rect = canvas->GetComponent<RectTransform>();
     Rect before = rect->GetRect();
-    Screen::ResizeWindow(0, 0);
+    screen::Screen::ResizeWindow(0, 0);
     world.Tick();
     Canvas::ForceUpdateCanvases();
     EXPECT_EQ(rect->GetRect(), before);
@@ -97,7 +110,7 @@ TEST(CanvasTest, ACameraCanvasFillsTheCamerasView)
     UiWorld world("1080x1920");
     auto cameraObject = GameObject::Create("ui camera");
     cameraObject->GetTransform().SetPosition({0, 0, -10});
-    auto camera = cameraObject->AddComponent<Camera>();
+    auto camera = cameraObject->AddComponent<camera::Camera>();
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(5);
     auto canvas = UiWorld::MakeCanvas("canvas", {1080, 1920}, 1);

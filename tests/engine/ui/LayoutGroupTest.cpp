@@ -29,7 +29,10 @@ protected:
         canvas = UiWorld::MakeCanvas("canvas");
         panel = UiWorld::MakeRect("panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 400});
     }
-    Ref<RectTransform> Child(const char* name, Vector2 size) { return UiWorld::MakeRect(name, panel, {0.5f, 0.5f}, {0.5f, 0.5f}, size); }
+    Ref<RectTransform> Child(const char* name, Vector2 size)
+    {
+        return UiWorld::MakeRect(name, panel, {0.5f, 0.5f}, {0.5f, 0.5f}, size);
+    }
 
     UiWorld world;
     Ref<Canvas> canvas;

@@ -33,10 +33,14 @@ struct RectCase {
 
 // A 1920 x 1080 screen under a canvas scaled by 2 (reference 960 x 540): the canvas is 960 x 540
 // units, centred at pixel (960, 540), and every unit is two pixels.
-TEST(RectTransformTest, AnchorsPivotsAndNestingAgainstHandComputedNumbers)
+class RectTransformTest : public ::testing::Test {
+protected:
+    UiWorld world {"1920x1080"};
+    Ref<Canvas> canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
+};
+
+TEST_F(RectTransformTest, AnchorsPivotsAndNestingAgainstHandComputedNumbers)
 {
-    UiWorld world("1920x1080");
-    auto canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
     auto canvasRect = canvas->GetComponent<RectTransform>();
     ASSERT_NEAR(canvasRect->GetRect().width, 960, kTol);
     EXPECT_NEAR(canvas->ScaleFactor(), 2, kTol);
@@ -74,10 +78,8 @@ TEST(RectTransformTest, AnchorsPivotsAndNestingAgainstHandComputedNumbers)
     ExpectNear(corners[2], {960, 1040});
 }
 
-TEST(RectTransformTest, OffsetsAreTheCornersRelativeToTheAnchors)
+TEST_F(RectTransformTest, OffsetsAreTheCornersRelativeToTheAnchors)
 {
-    UiWorld world("1920x1080");
-    auto canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
     auto rect = UiWorld::MakeRect("r", canvas, {0, 0}, {1, 1}, {0, 0}, {0.25f, 0.75f});
     rect->SetOffsetMin({10, 20});
     rect->SetOffsetMax({-30, -40});
@@ -90,10 +92,8 @@ TEST(RectTransformTest, OffsetsAreTheCornersRelativeToTheAnchors)
     ExpectNear(corners[2], {1860, 1000});
 }
 
-TEST(RectTransformTest, ChildrenFollowTheirParentAndKeepTheirAnchoredPositions)
+TEST_F(RectTransformTest, ChildrenFollowTheirParentAndKeepTheirAnchoredPositions)
 {
-    UiWorld world("1920x1080");
-    auto canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
     auto panel = UiWorld::MakeRect("panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 200});
     auto fill = UiWorld::MakeRect("fill", panel, {0, 0}, {1, 1}, {0, 0});
     auto corner = UiWorld::MakeRect("corner", panel, {1, 1}, {1, 1}, {20, 20}, {1, 1});
@@ -105,7 +105,7 @@ TEST(RectTransformTest, ChildrenFollowTheirParentAndKeepTheirAnchoredPositions)
     ExpectNear(corner->GetTransform().LocalPosition(), Vector2 {295, 145});
 
     // The screen changes: the canvas and everything stretched in it follow at the next update.
-    Screen::Configure(DisplayModel::Parse("960x540"));
+    screen::Screen::Configure(screen::DisplayModel::Parse("960x540"));
     Canvas::ForceUpdateCanvases();
     EXPECT_NEAR(canvas->ScaleFactor(), 1, kTol);
     auto corners = fill->GetWorldCorners();
@@ -113,10 +113,8 @@ TEST(RectTransformTest, ChildrenFollowTheirParentAndKeepTheirAnchoredPositions)
     ExpectNear(corners[2], {780, 420});
 }
 
-TEST(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition)
+TEST_F(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition)
 {
-    UiWorld world("1920x1080");
-    auto canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
     auto rect = UiWorld::MakeRect("toast", canvas, {0.5f, 0}, {0.5f, 0}, {100, 40});
     rect->SetAnchoredPosition({0, 100});
     Vector3 start = rect->GetTransform().LocalPosition();
@@ -132,15 +130,14 @@ TEST(RectTransformTest, MovingTheTransformMovesTheAnchoredPosition)
     ExpectNear(rect->GetWorldCorners()[0], {world0.x, world0.y});
 }
 
-TEST(RectTransformTest, RectanglesFromDocumentsAndCopiesArePlacedOnce)
+TEST_F(RectTransformTest, RectanglesFromDocumentsAndCopiesArePlacedOnce)
 {
-    UiWorld world("1920x1080");
-    auto canvas = UiWorld::MakeCanvas("canvas", {960, 540}, 0);
     nlohmann::ordered_json doc = {{"name", "Badge"},
         {"components",
             {{{"type", "engine.ui.RectTransform"},
-                {"fields", {{"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"anchoredPosition", {-60, 40}},
-                               {"sizeDelta", {80, 40}}, {"pivot", {0.5, 0.5}}}}}}}};
+                {"fields",
+                    {{"anchorMin", {1, 0}}, {"anchorMax", {1, 0}}, {"anchoredPosition", {-60, 40}},
+                        {"sizeDelta", {80, 40}}, {"pivot", {0.5, 0.5}}}}}}}};
     auto badge = ObjectDocument::Instantiate(doc, &canvas->GetTransform());
     auto rect = badge->GetComponent<RectTransform>();
     ExpectNear(rect->AnchoredPosition(), {-60, 40});

@@ -20,7 +20,7 @@ public:
     explicit UiWorld(const std::string& displayModel = "desktop")
         : engine_(std::make_unique<engine::Engine>(TestEngineOptions(dir_.Path())))
     {
-        engine::Screen::Configure(engine::DisplayModel::Parse(displayModel));
+        engine::screen::Screen::Configure(engine::screen::DisplayModel::Parse(displayModel));
     }
 
     engine::Engine& Engine() { return *engine_; }
