@@ -10,6 +10,8 @@
 #include "engine/content/ContentPaths.h"
 #include "engine/content/ContentSettings.h"
 #include "engine/content/ResourceType.h"
+#include "engine/interpreter/Interpreter.h"
+#include "engine/interpreter/ModuleMetadata.h"
 #include "engine/json/FileIo.h"
 
 namespace tools {
@@ -48,17 +50,53 @@ struct Source {
     std::string bytes;
 };
 
+std::string ReadSourceFile(const ContentDescription& description, const ContentEntry& entry)
+{
+    const fs::path path = description.sourceRoot / entry.source;
+    try {
+        return engine::json::ReadFile(path);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(
+            "entry \"" + entry.address + "\": cannot read its source " + path.generic_string() + ": " + error.what());
+    }
+}
+
+// The metadata of the text entries `entry.modules` names, made against this build's script host.
+std::string ModuleMetadataText(const ContentDescription& description, const ContentEntry& entry)
+{
+    const std::string place = "entry \"" + entry.address + "\"";
+    if (entry.modules.empty()) {
+        throw std::runtime_error(place + ": module metadata needs \"modules\", the addresses of the modules");
+    }
+    std::vector<std::pair<std::string, std::string>> modules;
+    for (const auto& address : entry.modules) {
+        const ContentEntry* module = nullptr;
+        for (const auto& group : description.groups) {
+            for (const auto& candidate : group.entries) {
+                if (candidate.address == address) {
+                    module = &candidate;
+                }
+            }
+        }
+        if (!module || (module->kind != "text" && module->kind != "bytes")) {
+            throw std::runtime_error(place + ": the module \"" + address + "\" is no text entry of this description");
+        }
+        modules.emplace_back(address, ReadSourceFile(description, *module));
+    }
+    return engine::interpreter::ModuleMetadata::Describe(
+        entry.address, modules, engine::interpreter::Interpreter::HostApi())
+        .Serialize();
+}
+
 Source ReadSource(const ContentDescription& description, const ContentEntry& entry)
 {
     const std::string place = "entry \"" + entry.address + "\"";
-    const fs::path path = description.sourceRoot / entry.source;
-    std::string bytes;
-    try {
-        bytes = engine::json::ReadFile(path);
-    } catch (const std::exception& error) {
-        throw std::runtime_error(place + ": cannot read its source " + path.generic_string() + ": " + error.what());
+    if (entry.kind == "module_metadata") {
+        return {AssetKind::Text, entry.type.empty() ? ResourceType::TextAsset().Name() : entry.type,
+            ModuleMetadataText(description, entry)};
     }
-    Source source {AssetKind::Bytes, entry.type, std::move(bytes)};
+    const fs::path path = description.sourceRoot / entry.source;
+    Source source {AssetKind::Bytes, entry.type, ReadSourceFile(description, entry)};
     const auto document = [&] {
         try {
             return engine::json::Parse(source.bytes, path.generic_string());

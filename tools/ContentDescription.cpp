@@ -37,6 +37,26 @@ bool Flag(const Json& object, const char* key, const std::string& place)
     return it->get<bool>();
 }
 
+std::vector<std::string> Strings(const Json& object, const char* key, const std::string& place)
+{
+    std::vector<std::string> out;
+    const auto it = object.find(key);
+    if (it == object.end()) {
+        return out;
+    }
+    const auto fail = [&] { throw std::runtime_error(place + ": \"" + key + "\" must be an array of strings"); };
+    if (!it->is_array()) {
+        fail();
+    }
+    for (const auto& value : *it) {
+        if (!value.is_string()) {
+            fail();
+        }
+        out.push_back(value.get<std::string>());
+    }
+    return out;
+}
+
 } // namespace
 
 ContentDescription ContentDescription::FromJson(const Json& json, std::filesystem::path sourceRoot)
@@ -87,20 +107,11 @@ ContentDescription ContentDescription::FromJson(const Json& json, std::filesyste
             }
             ContentEntry entry;
             entry.address = Text(item, "address", where, true);
-            entry.source = Text(item, "source", where, true);
             entry.kind = Text(item, "kind", where, true);
+            entry.source = Text(item, "source", where, entry.kind != "module_metadata");
             entry.type = Text(item, "type", where, false);
-            if (const auto labels = item.find("labels"); labels != item.end()) {
-                if (!labels->is_array()) {
-                    throw std::runtime_error(where + ": \"labels\" must be an array of strings");
-                }
-                for (const auto& label : *labels) {
-                    if (!label.is_string()) {
-                        throw std::runtime_error(where + ": \"labels\" must be an array of strings");
-                    }
-                    entry.labels.push_back(label.get<std::string>());
-                }
-            }
+            entry.labels = Strings(item, "labels", where);
+            entry.modules = Strings(item, "modules", where);
             group.entries.push_back(std::move(entry));
         }
         description.groups.push_back(std::move(group));

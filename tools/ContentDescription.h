@@ -11,7 +11,12 @@
 //                             "kind": "template", "labels": ["ui"], "type": "..."}]}]}
 //
 // Kinds: "template" (object document), "text", "bytes", "config" ({"type", "fields"}),
-// "scene" (scene document). Sources are relative to the description's folder.
+// "scene" (scene document), and "module_metadata": the supplementary metadata of code modules
+// (engine/interpreter/ModuleMetadata.h), made by the build from the entries its "modules" list
+// names by address, so it needs no "source":
+//   {"address": "Assets/Code/metadata.json", "kind": "module_metadata", "labels": ["aot_module"],
+//    "modules": ["Assets/Code/main.lua"]}
+// Sources are relative to the description's folder.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +31,7 @@ struct ContentEntry {
     std::string kind;
     std::string type; // optional; the kind's default (a config's own "type")
     std::vector<std::string> labels;
+    std::vector<std::string> modules; // "module_metadata": the addresses of the modules it describes
 };
 
 struct ContentGroup {

@@ -87,8 +87,8 @@ MetadataResult ModuleMetadata::Parse(std::string_view bytes, ModuleMetadata& out
     if (!version.is_number_integer())
         return fail("\"version\" must be an integer");
     if (version.get<std::int64_t>() != kVersion) {
-        error = "format version " + version.dump() + " is not read by this host (it reads "
-            + std::to_string(kVersion) + ")";
+        error = "format version " + version.dump() + " is not read by this host (it reads " + std::to_string(kVersion)
+            + ")";
         return MetadataResult::UnsupportedVersion;
     }
     ModuleMetadata parsed;

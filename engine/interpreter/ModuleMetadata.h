@@ -35,8 +35,8 @@ struct ModuleMetadata {
     // Lower-case hex SHA-256 of the text.
     static std::string Digest(std::string_view text);
     // The metadata of `modules` (name, text) made against `hostApi`.
-    static ModuleMetadata Describe(
-        std::string name, const std::vector<std::pair<std::string, std::string>>& modules, std::vector<std::string> hostApi);
+    static ModuleMetadata Describe(std::string name, const std::vector<std::pair<std::string, std::string>>& modules,
+        std::vector<std::string> hostApi);
 
     std::string Serialize() const;
     // OK and `out` filled, or BadFormat / UnsupportedVersion with `error` saying what is wrong.

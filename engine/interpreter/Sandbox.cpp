@@ -96,8 +96,8 @@ int SafeCollectGarbage(lua_State* L)
         lua_pushboolean(L, lua_gc(L, LUA_GCISRUNNING));
         return 1;
     }
-    throw detail::HostError(
-        "collectgarbage: option '" + std::string(option) + "' is not available in the sandbox (the host runs the collector)");
+    throw detail::HostError("collectgarbage: option '" + std::string(option)
+        + "' is not available in the sandbox (the host runs the collector)");
 }
 
 // load(chunk [, chunkname [, mode [, env]]]) for text given as a string; the mode asked for is
@@ -205,7 +205,8 @@ void Sandbox::OnCount(lua_State* L)
     exhausted_ = true;
     if (interval != 1)
         lua_sethook(L, &Sandbox::CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "the instruction budget of %I instructions is spent", static_cast<lua_Integer>(limits_.instructionBudget));
+    luaL_error(
+        L, "the instruction budget of %I instructions is spent", static_cast<lua_Integer>(limits_.instructionBudget));
 }
 
 int Sandbox::MessageHandler(lua_State* L)

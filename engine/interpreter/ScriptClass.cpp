@@ -91,7 +91,8 @@ std::shared_ptr<ScriptClass> ScriptClass::Define(std::string name, std::vector<S
     for (std::size_t i = 0; i < made->fields_.size(); ++i)
         infos.push_back(MakeFieldInfo(made->fields_[i], i));
     std::shared_ptr<const ScriptClass> shared = made;
-    ComponentType::Factory factory = [shared] { return std::unique_ptr<Component>(std::make_unique<LuaComponent>(shared)); };
+    ComponentType::Factory factory
+        = [shared] { return std::unique_ptr<Component>(std::make_unique<LuaComponent>(shared)); };
     made->type_ = &ComponentRegistry::Register(
         ComponentType(name, std::type_index(typeid(LuaComponent)), std::move(factory), std::move(infos)));
     classes.byName.emplace(std::move(name), made);

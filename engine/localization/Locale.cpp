@@ -2,7 +2,8 @@
 
 namespace engine::localization {
 
-Locale::Locale(std::string localeCode, std::string localeName) : code(std::move(localeCode)), name(std::move(localeName))
+Locale::Locale(std::string localeCode, std::string localeName)
+    : code(std::move(localeCode)), name(std::move(localeName))
 {
     SetName(code);
 }

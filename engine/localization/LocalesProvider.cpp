@@ -19,7 +19,8 @@ Locale* LocalesProvider::AddLocale(std::unique_ptr<Locale> locale)
         return nullptr;
     }
     if (GetLocale(locale->code)) {
-        Log::Warning("Localization: the locale '" + locale->code + "' is offered already; the second one is not added.");
+        Log::Warning(
+            "Localization: the locale '" + locale->code + "' is offered already; the second one is not added.");
         return nullptr;
     }
     locales_.push_back(std::move(locale));

@@ -69,8 +69,8 @@ bool IsIdentifier(std::string_view text)
 {
     if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())))
         return false;
-    return std::all_of(text.begin(), text.end(),
-        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // "Namespace.Type" or deeper; the engine's own namespace is not for modules.
@@ -90,8 +90,8 @@ void CheckTypeName(std::string_view name)
         start = dot + 1;
     }
     if (segments < 2)
-        throw HostError("engine.RegisterComponent: '" + std::string(name)
-            + "' needs a namespace (such as Gameplay." + std::string(name) + ")");
+        throw HostError("engine.RegisterComponent: '" + std::string(name) + "' needs a namespace (such as Gameplay."
+            + std::string(name) + ")");
     if (name.starts_with("engine."))
         throw HostError("engine.RegisterComponent: the namespace 'engine' belongs to the engine's own types");
 }
@@ -429,8 +429,8 @@ int ScriptAssign(lua_State* L)
             auto* component = dynamic_cast<LuaComponent*>(handle->object.Get());
             const std::string place = handle->scriptClass->Name() + "." + key;
             if (!component)
-                throw HostError(handle->scriptClass->Name() + " has been destroyed; its field '" + key
-                    + "' cannot be written");
+                throw HostError(
+                    handle->scriptClass->Name() + " has been destroyed; its field '" + key + "' cannot be written");
             ScriptValue& slot = component->Values()[static_cast<std::size_t>(index)];
             const auto wrong = [&](const char* expected) {
                 throw HostError("the field " + place + " takes " + expected + ", got " + luaL_typename(L, 3));

@@ -25,12 +25,16 @@ using HostFn = int (*)(lua_State*);
 // Runs `fn`; on failure pushes the message and returns -1.
 int RunHost(lua_State* L, HostFn fn);
 
+// A failure is raised like luaL_error raises it: the calling script's place in front.
 template<HostFn Fn> int HostEntry(lua_State* L)
 {
     int results = RunHost(L, Fn);
-    if (results < 0)
-        return lua_error(L);
-    return results;
+    if (results >= 0)
+        return results;
+    luaL_where(L, 1);
+    lua_insert(L, -2);
+    lua_concat(L, 2);
+    return lua_error(L);
 }
 
 // Argument checks in the Lua wording ("bad argument #1 to 'engine.Log' (string expected, got nil)").

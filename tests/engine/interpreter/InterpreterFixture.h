@@ -48,6 +48,15 @@ public:
         return count;
     }
 
+    // Info messages that hold `part`.
+    int LoggedContaining(const std::string& part) const
+    {
+        int count = 0;
+        for (const auto& entry : log_.entries)
+            count += entry.type == LogType::Log && entry.condition.find(part) != std::string::npos;
+        return count;
+    }
+
     std::vector<gctest::LogEntry> Exceptions() const { return log_.OfType(LogType::Exception); }
 
     gctest::TempDir dir_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/ObjectDocument.h"
 #include "engine/json/Json.h"
 #include "tests/engine/interpreter/InterpreterFixture.h"
@@ -23,6 +25,9 @@ struct MetadataCase {
     MetadataMode mode;
     MetadataResult expected;
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const MetadataCase& row, std::ostream* out) { *out << row.name; }
 
 class MetadataChecks : public InterpreterFixture, public ::testing::WithParamInterface<MetadataCase> { };
 
@@ -98,14 +103,17 @@ struct RefusalCase {
     const char* messagePart;
 };
 
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const RefusalCase& row, std::ostream* out) { *out << row.name; }
+
 class ModuleRefusals : public InterpreterFixture, public ::testing::WithParamInterface<RefusalCase> { };
 
 TEST_P(ModuleRefusals, NameTheModuleAndRunNothing)
 {
     const RefusalCase& c = GetParam();
     if (!c.metadataText.empty()) {
-        ASSERT_EQ(Scripts().LoadMetadata(MetadataFor(kModule, c.metadataText), MetadataMode::SuperSet),
-            MetadataResult::OK);
+        ASSERT_EQ(
+            Scripts().LoadMetadata(MetadataFor(kModule, c.metadataText), MetadataMode::SuperSet), MetadataResult::OK);
     }
     try {
         Scripts().LoadModule(kModule, c.moduleText);
@@ -123,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ModuleRefusals,
     ::testing::Values(RefusalCase {"noMetadata", "", "engine.Log('ran')", ScriptErrorKind::Refused, "no loaded"},
         RefusalCase {"textChanged", "engine.Log('ran')", "engine.Log('ran') engine.Log('more')",
             ScriptErrorKind::Refused, "does not match"},
-        RefusalCase {"doesNotCompile", "engine.Log('ran'", "engine.Log('ran'", ScriptErrorKind::Compile,
-            "main.lua"},
+        RefusalCase {"doesNotCompile", "engine.Log('ran'", "engine.Log('ran'", ScriptErrorKind::Compile, "main.lua"},
         RefusalCase {"binaryChunk", "\x1bLuaT", "\x1bLuaT", ScriptErrorKind::Compile, "binary"},
         RefusalCase {"overBudget", "while true do end engine.Log('ran')", "while true do end engine.Log('ran')",
             ScriptErrorKind::InstructionBudget, "instruction budget"}),
@@ -139,13 +146,20 @@ TEST_F(ModuleLoad, TheSameTextIsRunOnce)
     EXPECT_EQ(first.sha256, ModuleMetadata::Digest(kText));
 }
 
+TEST_F(ModuleLoad, PrintWritesToTheEngineLog)
+{
+    Load(kModule, "print('a', 1, nil, true)");
+    EXPECT_EQ(Logged("a\t1\tnil\ttrue"), 1);
+}
+
 TEST_F(ModuleLoad, AModuleThatFailsLeavesNoWorkingTypesBehind)
 {
     const std::string text = "local C = engine.RegisterComponent('Gameplay.Broken', {n = 1})\n"
                              "function C:Awake() engine.Log('awake') end\n"
                              "error('late failure')";
     EXPECT_THROW(Load(kModule, text), ScriptError);
-    auto object = ObjectDocument::Instantiate(Json::parse(R"({"name": "x", "components": [{"type": "Gameplay.Broken"}]})"));
+    auto object
+        = ObjectDocument::Instantiate(Json::parse(R"({"name": "x", "components": [{"type": "Gameplay.Broken"}]})"));
     ASSERT_TRUE(object);
     Tick();
     EXPECT_EQ(Logged("awake"), 0);
@@ -154,8 +168,8 @@ TEST_F(ModuleLoad, AModuleThatFailsLeavesNoWorkingTypesBehind)
 
 TEST_F(ModuleLoad, RecordsTheComponentTypesItDefines)
 {
-    const ModuleInfo& info = Load(kModule,
-        "engine.RegisterComponent('Gameplay.A') engine.RegisterComponent('Gameplay.B', {speed = 1.5})");
+    const ModuleInfo& info
+        = Load(kModule, "engine.RegisterComponent('Gameplay.A') engine.RegisterComponent('Gameplay.B', {speed = 1.5})");
     EXPECT_EQ(info.componentTypes, (std::vector<std::string> {"Gameplay.A", "Gameplay.B"}));
 }
 

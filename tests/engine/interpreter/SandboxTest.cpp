@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 #include <string>
 
@@ -25,6 +27,9 @@ struct EscapeCase {
     std::optional<ScriptErrorKind> failure;
     const char* messagePart = "";
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const EscapeCase& row, std::ostream* out) { *out << row.name; }
 
 class SandboxEscapes : public ::testing::TestWithParam<EscapeCase> { };
 
@@ -59,10 +64,10 @@ const EscapeCase kEscapes[] = {
         "assert(package == nil and debug == nil and dofile == nil and loadfile == nil and loadstring == nil)",
         std::nullopt},
     {"binaryChunkIsRefused",
-        "local f, err = load('\\27LuaT\\0\\25\\147') assert(f == nil and err:find('binary chunk'), err)",
-        std::nullopt},
+        "local f, err = load('\\27LuaT\\0\\25\\147') assert(f == nil and err:find('binary chunk'), err)", std::nullopt},
     {"binaryModeAskedIsIgnored", "local f = load('\\27Lua', 'x', 'b') assert(f == nil)", std::nullopt},
-    {"nestedLoadSeesOnlyTheSandbox", "assert(load('return io')() == nil) x = 5 assert(load('return x')() == 5)", std::nullopt},
+    {"nestedLoadSeesOnlyTheSandbox", "assert(load('return io')() == nil) x = 5 assert(load('return x')() == 5)",
+        std::nullopt},
     {"loadFromReaderFunction", "load(function() return nil end)", ScriptErrorKind::Runtime, "only text chunks"},
     {"stringDump", "load(string.dump(function() end))", ScriptErrorKind::Runtime, "dump"},
     {"stringMetatableIsHidden", "getmetatable('').__index.upper = nil", ScriptErrorKind::Runtime, "boolean"},
@@ -71,8 +76,8 @@ const EscapeCase kEscapes[] = {
     {"collectgarbageCollect", "collectgarbage()", ScriptErrorKind::Runtime, "not available"},
     {"collectgarbageCount", "assert(type(collectgarbage('count')) == 'number')", std::nullopt},
     {"finaliser", "setmetatable({}, {__gc = function() while true do end end})", ScriptErrorKind::Runtime, "__gc"},
-    {"protectedMetatable",
-        "local t = setmetatable({}, {__metatable = 'no'}) setmetatable(t, {})", ScriptErrorKind::Runtime, "protected"},
+    {"protectedMetatable", "local t = setmetatable({}, {__metatable = 'no'}) setmetatable(t, {})",
+        ScriptErrorKind::Runtime, "protected"},
     {"infiniteLoop", "while true do end", ScriptErrorKind::InstructionBudget, "instruction budget"},
     {"loopThatCatchesTheBudgetError", "while true do pcall(function() while true do end end) end",
         ScriptErrorKind::InstructionBudget, "instruction budget"},
@@ -80,12 +85,14 @@ const EscapeCase kEscapes[] = {
         "instruction budget"},
     {"memoryBomb", "local t = {} for i = 1, 1e9 do t[i] = ('x'):rep(1024) .. i end", ScriptErrorKind::Memory},
     {"oneHugeString", "local s = string.rep('x', 1 << 30)", ScriptErrorKind::Memory},
+    // The stack grows past the memory cap before it reaches its own limit.
+    {"deepRecursion", "local function f(n) return 1 + f(n + 1) end f(1)", ScriptErrorKind::Memory},
     {"tableErrorObject", "error({})", ScriptErrorKind::Runtime, "table value"},
     {"doesNotCompile", "local = 1", ScriptErrorKind::Compile, "escape.lua:1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, SandboxEscapes, ::testing::ValuesIn(kEscapes),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, SandboxEscapes, ::testing::ValuesIn(kEscapes), [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Sandbox, ChunksDoNotShareTheirGlobalsOrLibraries)
 {
@@ -99,7 +106,8 @@ TEST(Sandbox, RuntimeErrorsCarryTheLuaTraceback)
 {
     Sandbox sandbox;
     try {
-        sandbox.Run("trace.lua", "local function inner() error('deep') end\nlocal function outer() inner() end\nouter()");
+        sandbox.Run(
+            "trace.lua", "local function inner() error('deep') end\nlocal function outer() inner() end\nouter()");
         FAIL() << "the chunk ran to its end";
     } catch (const ScriptError& e) {
         EXPECT_EQ(e.Kind(), ScriptErrorKind::Runtime);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjectDocument.h"
 #include "engine/interpreter/LuaComponent.h"
@@ -111,11 +113,7 @@ end
     EXPECT_EQ(Logged("victim update 4"), 0);
     EXPECT_EQ(Logged("victim destroyed"), 1);
     EXPECT_EQ(Logged("alive false nil"), 1);
-    EXPECT_EQ(Logged("call false GameObject:GetGameObject: the component has been destroyed"), 0);
-    bool refused = false;
-    for (const auto& e : log_.entries)
-        refused = refused || (e.condition.starts_with("call false") && e.condition.find("destroyed") != std::string::npos);
-    EXPECT_TRUE(refused);
+    EXPECT_EQ(LoggedContaining("call false pair.lua:14: Component:GetGameObject: the component has been destroyed"), 1);
     EXPECT_EQ(Logged("read true"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
@@ -143,7 +141,8 @@ function Spin:Update() while true do end end
         std::string::npos)
         << exceptions[0].condition;
     EXPECT_NE(exceptions[0].stackTrace.find("explode"), std::string::npos) << exceptions[0].stackTrace;
-    EXPECT_NE(exceptions[1].condition.find("Gameplay.Spin.Update: ran out of its instruction budget"), std::string::npos)
+    EXPECT_NE(
+        exceptions[1].condition.find("Gameplay.Spin.Update: ran out of its instruction budget"), std::string::npos)
         << exceptions[1].condition;
 }
 
@@ -195,11 +194,8 @@ end
     EXPECT_EQ(Logged("same true 3 kept"), 1);
     EXPECT_EQ(Logged("parent maker found true"), 1);
     EXPECT_EQ(Logged("unknown false"), 1);
-    bool typed = false;
-    for (const auto& e : log_.entries)
-        typed = typed
-            || (e.condition.starts_with("typed false") && e.condition.find("takes an integer, got string") != std::string::npos);
-    EXPECT_TRUE(typed);
+    EXPECT_EQ(
+        LoggedContaining("typed false maker.lua:13: the field Gameplay.Part.count takes an integer, got string"), 1);
     EXPECT_EQ(Exceptions().size(), 0u);
 }
 
@@ -208,6 +204,9 @@ struct NameCase {
     const char* code;
     const char* messagePart;
 };
+
+// Test names say which row failed; the row itself prints as its name.
+void PrintTo(const NameCase& row, std::ostream* out) { *out << row.name; }
 
 class RegisterRefusals : public InterpreterFixture, public ::testing::WithParamInterface<NameCase> { };
 

@@ -26,8 +26,8 @@ public:
         Json entries = Json::array();
         for (const auto& [code, name] : locales) {
             const std::string source = code + ".json";
-            std::ofstream(dir_ / source) << Json {{"type", "engine.localization.Locale"},
-                {"fields", {{"code", code}, {"name", name}}}}.dump();
+            std::ofstream(dir_ / source)
+                << Json {{"type", "engine.localization.Locale"}, {"fields", {{"code", code}, {"name", name}}}}.dump();
             entries.push_back({{"address", "Locales/" + code}, {"source", source}, {"kind", "config"},
                 {"labels", {LocalizationSettings::kLocaleLabel}}});
         }
@@ -100,7 +100,8 @@ TEST_F(Localization, SelectingRaisesTheChangeOnlyWhenItChanges)
     EXPECT_EQ(zh->ToString(), "zh (zh)");
 
     std::vector<Locale*> changes;
-    Connection connection = LocalizationSettings::SelectedLocaleChanged().Connect([&](Locale* l) { changes.push_back(l); });
+    Connection connection
+        = LocalizationSettings::SelectedLocaleChanged().Connect([&](Locale* l) { changes.push_back(l); });
     LocalizationSettings::SetSelectedLocale(en);
     LocalizationSettings::SetSelectedLocale(en);
     LocalizationSettings::SetSelectedLocale(zh);
