@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "ScriptsGameCore/Encryption/EncryptedAssetBundleProvider.h"
+#include "ScriptsGameCore/Encryption/EncryptionUtils.h"
 #include "engine/content/AssetBundle.h"
 #include "engine/content/AssetBundleProvider.h"
 #include "engine/content/BundledAssetProvider.h"
@@ -143,6 +145,15 @@ void WriteText(const fs::path& path, const std::string& text)
     engine::json::WriteFileAtomically(path, text);
 }
 
+std::string ProviderOf(const ContentGroup& group)
+{
+    if (!group.provider.empty()) {
+        return group.provider;
+    }
+    return std::string(group.encrypt ? GameCore::EncryptedAssetBundleProvider::kProviderId
+                                     : engine::content::AssetBundleProvider::kProviderId);
+}
+
 std::string JoinUrl(const std::string& base, const std::string& name)
 {
     if (!base.empty() && base.back() == '/') {
@@ -167,10 +178,6 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
         if (!IsSafeName(group.name)) {
             throw std::runtime_error("content build: the group name \"" + group.name
                 + "\" is not a plain file name (letters, digits, '_', '-', '.')");
-        }
-        if (group.encrypt && !options.encrypt) {
-            throw std::runtime_error(
-                "content build: group \"" + group.name + "\" asks for encryption but the build has no encryptor");
         }
         anyRemote = anyRemote || group.remote;
     }
@@ -214,7 +221,11 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
         const std::string name = group.name + ".bundle";
         std::string bytes = AssetBundle::Build(group.name, sources);
         if (group.encrypt) {
-            bytes = options.encrypt(bytes, group);
+            try {
+                bytes = options.encrypt ? options.encrypt(bytes, group) : GameCore::EncryptionUtils::Encrypt(bytes);
+            } catch (const std::exception& error) {
+                throw std::runtime_error("content build: group \"" + group.name + "\" cannot be encrypted: " + error.what());
+            }
         }
         planned.push_back({&group, name, std::move(bytes)});
     }
@@ -234,8 +245,7 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
             ? JoinUrl(description.remoteLoadUrl, bundle.name)
             : std::string(ContentPaths::kRuntimePathToken) + "/" + description.buildTarget + "/" + bundle.name;
         catalog.bundles.push_back({bundle.name, internalId,
-            bundle.group->provider.empty() ? std::string(engine::content::AssetBundleProvider::kProviderId)
-                                           : bundle.group->provider,
+            ProviderOf(*bundle.group),
             bundle.group->name, hash, crc, static_cast<std::int64_t>(bundle.bytes.size())});
         if (!remote) {
             shipped.push_back(bundle.name);

@@ -14,8 +14,10 @@
 // "{RuntimePath}/<buildTarget>/" + name. Group names become file names, so they are limited to
 // letters, digits, '_', '-' and '.' (no "..").
 //
-// Encryption is a hook: a group with "encrypt" needs BuildOptions::encrypt, which turns the
-// plain bundle bytes into the stored bytes; hash, CRC and size describe the stored bytes.
+// A group with "encrypt" is stored as EncryptionUtils::Encrypt makes it (key and IV from the
+// deployment settings) unless BuildOptions::encrypt says otherwise, and its bundles name the
+// encrypted-bundle provider unless the group names another; hash, CRC and size describe the
+// stored (encrypted) bytes.
 #include <filesystem>
 #include <functional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "Scripts/Common/BundleInfo.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -42,26 +41,6 @@ std::string ReplaceAll(std::string text, std::string_view from, std::string_view
         pos += to.size();
     }
     return text;
-}
-
-bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The id as the catalog writes it names a web address (the scheme alone decides, so
-// "HTTPS:..." counts and a file path never does).
-bool IsWebAddress(std::string_view id)
-{
-    return StartsWithIgnoreCase(id, "http:") || StartsWithIgnoreCase(id, "https:");
 }
 
 // The platform's path join: a rooted second part replaces the first.
@@ -333,7 +312,7 @@ void BundleInfo::GetRemoteBundles(ResourceLocationSet& remoteBundles)
         }
         map->ForEachLocation([&](const engine::content::ResourceLocationPtr& location) {
             if (location->ResourceType() == bundleType && !IsLocalBundle(location->PrimaryKey())
-                && IsWebAddress(location->InternalId())) {
+                && engine::content::IsRemoteUrl(location->InternalId())) {
                 remoteBundles.Add(location);
             }
         });

@@ -1,6 +1,7 @@
 #include "engine/content/BundleCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <cstdio>
@@ -260,22 +261,33 @@ void WriteStagingFile(const fs::path& file, std::string_view bytes)
 
 fs::path BundleCache::Store(std::string_view bundleName, const Hash128& hash, std::string_view bytes)
 {
-    const std::string name = FileName(bundleName, hash);
+    FileName(bundleName, hash);
     Open();
     if (!ready_) {
         throw ContentError("The bundle cache in " + folder_.generic_string() + " is not usable");
     }
-    const fs::path stagingFolder = folder_ / kStagingFolderName;
+    const fs::path target = Place(folder_, bundleName, hash, bytes, writer_);
+    Record(bundleName, hash, static_cast<std::int64_t>(bytes.size()));
+    return target;
+}
+
+fs::path BundleCache::Place(const fs::path& folder, std::string_view bundleName, const Hash128& hash,
+    std::string_view bytes, const FileWriter& writer)
+{
+    static std::atomic<std::uint64_t> stagingCounter {0};
+    const std::string name = FileName(bundleName, hash);
+    const fs::path stagingFolder = folder / kStagingFolderName;
     std::error_code ec;
     fs::create_directories(stagingFolder, ec);
     if (ec) {
         throw engine::json::FileError(stagingFolder, "create the staging folder", ec);
     }
-    const fs::path staging = stagingFolder / (name + "." + std::to_string(::getpid()) + "-" + std::to_string(++stagingCounter_) + ".part");
-    const fs::path target = folder_ / name;
+    const fs::path staging = stagingFolder
+        / (name + "." + std::to_string(::getpid()) + "-" + std::to_string(++stagingCounter) + ".part");
+    const fs::path target = folder / name;
     try {
-        if (writer_) {
-            writer_(staging, bytes);
+        if (writer) {
+            writer(staging, bytes);
         } else {
             WriteStagingFile(staging, bytes);
         }
@@ -288,11 +300,16 @@ fs::path BundleCache::Store(std::string_view bundleName, const Hash128& hash, st
         fs::remove(staging, ignored);
         throw;
     }
+    return target;
+}
+
+void BundleCache::Record(std::string_view bundleName, const Hash128& hash, std::int64_t size)
+{
+    Open();
     auto& versions = entries_[std::string(bundleName)];
     std::erase_if(versions, [&](const Entry& e) { return e.hash == hash; });
-    versions.push_back({hash, static_cast<std::int64_t>(bytes.size())});
+    versions.push_back({hash, size});
     dirty_ = true;
-    return target;
 }
 
 void BundleCache::DeleteFile(std::string_view bundleName, const Hash128& hash)
@@ -322,7 +339,6 @@ bool BundleCache::Remove(std::string_view bundleName, const Hash128& hash)
         entries_.erase(it);
     }
     dirty_ = true;
-    Flush();
     return true;
 }
 
@@ -339,7 +355,6 @@ std::size_t BundleCache::ClearBundle(std::string_view bundleName)
     }
     entries_.erase(it);
     dirty_ = true;
-    Flush();
     return count;
 }
 

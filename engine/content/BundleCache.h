@@ -19,6 +19,11 @@
 // PathConfinementError before anything is read or written.
 //
 // An Engine service, opened on first use; main thread only.
+//
+//     BundleCache& cache = BundleCache::Current();
+//     if (!cache.Ready()) { ... }                       // folder missing and not creatable
+//     for (const CachedBundleVersion& version : cache.GetCachedVersions(options->BundleName()))
+//         Log::Info("  Version: " + version.hash.ToString());
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -79,12 +84,21 @@ public:
     // How Store writes a staging file; tests put a failing writer here to see a full disk.
     using FileWriter = std::function<void(const std::filesystem::path& file, std::string_view bytes)>;
     void SetFileWriter(FileWriter writer) { writer_ = std::move(writer); }
+    const FileWriter& GetFileWriter() const { return writer_; }
 
-    // Deletes one version (a file that failed its check); true when it was cached.
+    // Store in two halves, so the file work can run off the main thread: Place writes the staging
+    // file and renames it into `folder` (any thread; touches no cache state), Record then files the
+    // version (main thread). A placed file that is never recorded is adopted at the next start.
+    static std::filesystem::path Place(const std::filesystem::path& folder, std::string_view bundleName,
+        const Hash128& hash, std::string_view bytes, const FileWriter& writer);
+    void Record(std::string_view bundleName, const Hash128& hash, std::int64_t size);
+
+    // Deletes one version (a file that failed its check); true when it was cached. The index
+    // follows at the next Flush (a start before it sees the file gone and drops the line).
     bool Remove(std::string_view bundleName, const Hash128& hash);
     // Deletes every version of `bundleName`; the number deleted.
     std::size_t ClearBundle(std::string_view bundleName);
-    // Deletes every version for which `keep` is false; the number deleted.
+    // Deletes every version for which `keep` is false and writes the index; the number deleted.
     std::size_t RemoveUnless(const std::function<bool(std::string_view bundleName, const Hash128& hash)>& keep);
 
     // Writes the index (atomically) when it changed since the last write.
@@ -113,7 +127,6 @@ private:
     bool opened_ = false;
     bool ready_ = false;
     bool dirty_ = false;
-    std::uint64_t stagingCounter_ = 0;
     EntryMap entries_;
     FileWriter writer_;
 };

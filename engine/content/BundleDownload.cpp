@@ -1,8 +1,10 @@
 #include "engine/content/BundleDownload.h"
 
+#include "engine/content/BackgroundQueue.h"
 #include "engine/content/BundleCache.h"
 #include "engine/content/ContentHash.h"
 #include "engine/content/Hash128.h"
+#include "engine/core/Engine.h"
 
 namespace engine::content {
 
@@ -30,11 +32,15 @@ void BundleDownload::Start(Done done)
 
 void BundleDownload::Stop()
 {
+    alive_.reset();
     connection_.Disconnect();
     request_.Dispose();
 }
 
-std::uint64_t BundleDownload::DownloadedBytes() const { return done_ ? finalBytes_ : request_.DownloadedBytes(); }
+std::uint64_t BundleDownload::DownloadedBytes() const
+{
+    return done_ || received_ ? finalBytes_ : request_.DownloadedBytes();
+}
 
 std::string BundleDownload::Verify(std::string_view bytes, const AssetBundleRequestOptions& options)
 {
@@ -51,9 +57,17 @@ std::string BundleDownload::Verify(std::string_view bytes, const AssetBundleRequ
     return {};
 }
 
+struct BundleDownload::Check {
+    std::string what;
+    AssetBundleRequestOptions options;
+    Hash128 hash;
+    std::filesystem::path folder;
+    BundleCache::FileWriter writer;
+    Outcome outcome;
+};
+
 void BundleDownload::Completed()
 {
-    done_ = true;
     Outcome outcome;
     const std::string what = "Bundle " + (hasOptions_ ? "\"" + options_.BundleName() + "\" " : std::string()) + "from "
         + request_.Url();
@@ -63,24 +77,67 @@ void BundleDownload::Completed()
         if (request_.ResponseCode() != 0) {
             outcome.error += " (HTTP " + std::to_string(request_.ResponseCode()) + ")";
         }
-    } else {
-        outcome.bytes = request_.TakeData();
-        finalBytes_ = outcome.bytes.size();
-        if (hasOptions_) {
-            if (const std::string wrong = Verify(outcome.bytes, options_); !wrong.empty()) {
-                outcome.error = what + " was refused: " + wrong;
-            } else if (const auto hash = Hash128::Parse(options_.Hash())) {
-                try {
-                    outcome.cachedFile = BundleCache::Current().Store(options_.BundleName(), *hash, outcome.bytes);
-                } catch (const std::exception& error) {
-                    outcome.error = what + " could not be cached: " + error.what();
-                }
+        Finish(outcome);
+        return;
+    }
+    outcome.bytes = request_.TakeData();
+    finalBytes_ = outcome.bytes.size();
+    received_ = true;
+    request_.Dispose();
+    const auto hash = hasOptions_ ? Hash128::Parse(options_.Hash()) : std::nullopt;
+    if (!hasOptions_ || !hash) {
+        // Nothing to check against: handed over as fetched, and not cached.
+        outcome.ok = true;
+        Finish(outcome);
+        return;
+    }
+    BundleCache& cache = BundleCache::Current();
+    if (!cache.Ready()) {
+        outcome.error = what + " could not be cached: the bundle cache in " + cache.Folder().generic_string()
+            + " is not usable";
+        Finish(outcome);
+        return;
+    }
+    auto check = std::make_shared<Check>(Check {what, options_, *hash, cache.Folder(), cache.GetFileWriter(), {}});
+    check->outcome.bytes = std::move(outcome.bytes);
+    Engine* engine = &Engine::Current();
+    std::weak_ptr<bool> alive = alive_;
+    BackgroundQueue::Current().Run([check, engine, alive, this] {
+        Outcome& result = check->outcome;
+        if (const std::string wrong = Verify(result.bytes, check->options); !wrong.empty()) {
+            result.error = check->what + " was refused: " + wrong;
+        } else {
+            try {
+                result.cachedFile
+                    = BundleCache::Place(check->folder, check->options.BundleName(), check->hash, result.bytes, check->writer);
+            } catch (const std::exception& error) {
+                result.error = check->what + " could not be cached: " + error.what();
             }
         }
-        outcome.ok = outcome.error.empty();
-        if (!outcome.ok) {
-            finalBytes_ = 0;
-        }
+        engine->Post([check, alive, this] {
+            if (alive.lock()) {
+                Checked(*check);
+            }
+        });
+    });
+}
+
+void BundleDownload::Checked(Check& check)
+{
+    Outcome& outcome = check.outcome;
+    if (outcome.error.empty()) {
+        BundleCache::Current().Record(
+            check.options.BundleName(), check.hash, static_cast<std::int64_t>(outcome.bytes.size()));
+        outcome.ok = true;
+    }
+    Finish(outcome);
+}
+
+void BundleDownload::Finish(Outcome& outcome)
+{
+    done_ = true;
+    if (!outcome.ok) {
+        finalBytes_ = 0;
     }
     request_.Dispose();
     if (auto callback = std::move(callback_)) {

@@ -1,8 +1,10 @@
 #pragma once
 // One remote bundle fetched into the bundle cache: a GET of its (transformed) address into
 // memory, a check of the bytes against the catalog's size and 128-bit hash, then BundleCache's
-// write through a staging file and a rename. Bytes that fail the check are never cached. The
-// bytes stay with the outcome, so a provider loads them without reading the file back.
+// write through a staging file and a rename. The check and the write run on the content
+// system's BackgroundQueue, the recording in the cache and the callback on the main thread.
+// Bytes that fail the check are never cached. The bytes stay with the outcome, so a provider
+// loads them without reading the file back.
 //
 // A location without bundle options (no hash known) is fetched and handed over unchecked and
 // uncached. The download is owned by whoever started it; destroying it (or Stop) aborts the
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/content/AssetBundleRequestOptions.h"
@@ -49,14 +52,20 @@ public:
     static std::string Verify(std::string_view bytes, const AssetBundleRequestOptions& options);
 
 private:
+    struct Check;
     void Completed();
+    void Checked(Check& check);
+    void Finish(Outcome& outcome);
 
     engine::web::WebRequest request_;
     Connection connection_;
     AssetBundleRequestOptions options_;
     bool hasOptions_ = false;
     bool done_ = false;
+    bool received_ = false;
     std::uint64_t finalBytes_ = 0;
+    // Reset on Stop: a check still running on a worker then finds nobody to report to.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Done callback_;
 };
 

@@ -343,6 +343,7 @@ AsyncOperationHandle<bool> Content::ClearDependencyCacheAsync(const LocationList
                 cache.Remove(options->BundleName(), *hash);
             }
         }
+        cache.Flush();
     } catch (...) {
         error = std::current_exception();
     }

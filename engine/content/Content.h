@@ -61,22 +61,35 @@ public:
     // With `cleanBundleCache`, cached bundle versions that no installed catalog names are
     // deleted once the next DownloadDependenciesAsync has succeeded (never before: a failed or
     // cancelled download goes back to the old catalog, whose bundles must still be there).
+    // An empty `catalogIds` list to UpdateCatalogs updates every updatable catalog (the main one).
     static AsyncOperationHandle<std::vector<std::string>> CheckForCatalogUpdates();
     static AsyncOperationHandle<std::vector<std::shared_ptr<IResourceLocator>>> UpdateCatalogs(
         std::vector<std::string> catalogIds, bool cleanBundleCache);
 
     // Fetches into the bundle cache every remote bundle that `locations` need and the cache does
-    // not hold at the catalog's hash, checking each against that hash; at most 8 at a time. The
+    // not hold at the catalog's hash, checking each against that hash; at most 8 transfers at a time (the web client's limit). The
     // handle's GetDownloadStatus() gives total and downloaded bytes while it runs; it fails with
     // the first bundle that cannot be fetched, checked or written. Release the handle when done;
     // releasing it while it runs (or StopDownload) stops the transfers.
+    //
+    //     auto download = Content::DownloadDependenciesAsync(remoteBundles);
+    //     while (!download.IsDone()) {                     // once per frame
+    //         DownloadStatus status = download.GetDownloadStatus();
+    //         if (StalledTooLong(status.DownloadedBytes)) {
+    //             Content::StopDownload(download);         // nothing more reaches the cache
+    //             break;
+    //         }
+    //         co_await engine::NextFrame();
+    //     }
+    //     download.Release();
     static AsyncOperationHandle<> DownloadDependenciesAsync(const LocationList& locations);
     // Stops a download made by DownloadDependenciesAsync (failed with "The download was
     // stopped"); does nothing for other or finished handles.
     static void StopDownload(const AsyncOperationHandle<>& download);
     // Deletes the cached versions that `locations` name (the bundle names at the catalog's
-    // hashes); other versions of the same bundles stay. Yields true; fails when a file cannot be
-    // deleted.
+    // hashes): what a failed download of them left. Other versions of the same bundles stay, so
+    // the catalog a failed patch goes back to still finds its bundles. Yields true; a file that
+    // cannot be deleted is logged, and the operation fails only when the index cannot be written.
     static AsyncOperationHandle<bool> ClearDependencyCacheAsync(const LocationList& locations);
 
     static const std::vector<std::shared_ptr<IResourceLocator>>& ResourceLocators();

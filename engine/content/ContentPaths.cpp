@@ -121,7 +121,7 @@ bool IsRemoteUrl(std::string_view id)
         }
         return true;
     };
-    return startsWith("http://") || startsWith("https://");
+    return startsWith("http:") || startsWith("https:");
 }
 
 } // namespace engine::content

@@ -42,7 +42,10 @@ public:
     static std::filesystem::path ConfineToContentRoots(std::string_view path);
 };
 
-// True for "http://" and "https://" addresses, compared ignoring case.
+// The one rule for what counts as remote: an id whose scheme is "http:" or "https:", compared
+// ignoring case ("HTTPS:cdn/x" is remote; a file path never is, whatever it contains). The
+// patch flow's list of remote bundles and the providers' choice between a file read and a
+// download both use it, so a bundle counted as remote is never loaded as a file.
 bool IsRemoteUrl(std::string_view id);
 
 } // namespace engine::content

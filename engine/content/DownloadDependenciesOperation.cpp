@@ -78,7 +78,7 @@ void DownloadDependenciesOperation::Execute()
 
 void DownloadDependenciesOperation::StartNext()
 {
-    while (!IsDone() && running_.size() < kMaxParallel && next_ < jobs_.size()) {
+    while (!IsDone() && running_.size() < kInFlight && next_ < jobs_.size()) {
         const Job& job = jobs_[next_++];
         std::string buffer;
         if (!buffers_.empty()) {

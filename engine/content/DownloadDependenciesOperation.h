@@ -1,7 +1,10 @@
 #pragma once
 // What Content::DownloadDependenciesAsync runs: every remote bundle that the given locations need
 // (a bundle location itself, or the bundles an asset lives in) and that the bundle cache does not
-// hold at the catalog's hash is fetched into the cache, at most kMaxParallel at a time. Its
+// hold at the catalog's hash is fetched into the cache. The web client runs at most 8 transfers at
+// a time; this keeps up to kInFlight requests handed to it, so a finished transfer is followed
+// at once by the next one instead of waiting for the next frame to start it (and at most
+// kInFlight bodies are held in memory). Its
 // download status counts the bytes of those bundles only (what is cached is not downloaded
 // again) and grows as bytes arrive.
 //
@@ -24,7 +27,7 @@ namespace engine::content {
 
 class DownloadDependenciesOperation final : public AsyncOperationBase {
 public:
-    static constexpr std::size_t kMaxParallel = 8;
+    static constexpr std::size_t kInFlight = 32;
 
     explicit DownloadDependenciesOperation(LocationList locations);
     ~DownloadDependenciesOperation() override;

@@ -5,6 +5,21 @@
 
 namespace engine::content {
 
+namespace {
+
+std::unordered_map<std::string, ResourceManager::ProviderFactory>& Factories()
+{
+    static std::unordered_map<std::string, ResourceManager::ProviderFactory> factories;
+    return factories;
+}
+
+} // namespace
+
+void ResourceManager::RegisterProviderFactory(std::string providerId, ProviderFactory factory)
+{
+    Factories()[std::move(providerId)] = std::move(factory);
+}
+
 ResourceManager::ResourceManager() = default;
 ResourceManager::~ResourceManager() = default;
 
@@ -52,6 +67,12 @@ AsyncOperationHandle<> ResourceManager::ProvideResource(const ResourceLocationPt
         if (candidate->ProviderId() == location->ProviderId()) {
             provider = candidate;
             break;
+        }
+    }
+    if (!provider) {
+        if (const auto factory = Factories().find(std::string(location->ProviderId())); factory != Factories().end()) {
+            provider = factory->second();
+            AddProvider(provider);
         }
     }
     if (!provider) {

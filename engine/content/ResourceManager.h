@@ -33,6 +33,12 @@ public:
 
     // Registers `provider` under its id, replacing a provider with the same id.
     void AddProvider(std::shared_ptr<IResourceProvider> provider);
+
+    // Providers made on demand, process-wide: a game's own provider that catalogs name registers
+    // its factory once, and the first load of a location with that provider id adds one to the
+    // resource manager that loads it.
+    using ProviderFactory = std::function<std::shared_ptr<IResourceProvider>()>;
+    static void RegisterProviderFactory(std::string providerId, ProviderFactory factory);
     IResourceProvider* GetProvider(std::string_view providerId) const;
     const std::vector<std::shared_ptr<IResourceProvider>>& Providers() const { return providers_; }
 

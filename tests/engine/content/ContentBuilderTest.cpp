@@ -3,6 +3,8 @@
 #include "ContentFixture.h"
 #include <algorithm>
 
+#include "ScriptsGameCore/Encryption/EncryptedAssetBundleProvider.h"
+#include "ScriptsGameCore/Encryption/EncryptionUtils.h"
 #include "engine/content/AssetBundle.h"
 #include "engine/content/ContentCatalog.h"
 #include "engine/content/ContentHash.h"
@@ -89,17 +91,18 @@ TEST_F(ContentBuilderTest, PackageAndServerFoldersHoldWhatTheRuntimeReads)
 
 TEST_F(ContentBuilderTest, EncryptedGroupsGoThroughTheEncryptionHook)
 {
-    EXPECT_THROW(
-        {
-            try {
-                Build(Description(true));
-            } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("asks for encryption"), std::string::npos) << error.what();
-                throw;
-            }
-        },
-        std::runtime_error);
-    EXPECT_FALSE(fs::exists(Package() / "content/catalog.json")) << "nothing is written for a failed build";
+    // Without a hook the build encrypts with the client's own format and names its provider.
+    Build(Description(true));
+    const std::string plainBuilt = engine::json::ReadFile(Server() / "LinuxPlayer/levels.bundle");
+    EXPECT_EQ(plainBuilt.size() % 16, 0u);
+    const std::string decrypted = GameCore::EncryptionUtils::Decrypt(plainBuilt);
+    EXPECT_TRUE(AssetBundle::IsPlainBundle(decrypted));
+    EXPECT_EQ(plainBuilt.size(), 16 * (decrypted.size() / 16 + 1));
+    const auto map = ContentCatalog::LoadFile(Package() / "content/catalog.json",
+        [](std::string_view id) { return ContentPaths::ExpandTokens(id, "/pkg/content", "/data"); });
+    LocationList found;
+    ASSERT_TRUE(map->Locate("levels.bundle", ResourceType::AssetBundle(), found));
+    EXPECT_EQ(found[0]->ProviderId(), GameCore::EncryptedAssetBundleProvider::kProviderId);
 
     std::vector<std::string> encrypted;
     const auto result = Build(Description(true), [&](const std::string& plain, const tools::ContentGroup& group) {

@@ -99,11 +99,20 @@ TEST(ContentPathsExpandTest, TokensAreReplacedEverywhere)
 
 TEST(ContentPathsExpandTest, RemoteUrlsAreHttpAndHttpsInAnyCase)
 {
-    EXPECT_TRUE(IsRemoteUrl("http://a"));
-    EXPECT_TRUE(IsRemoteUrl("HTTPS://a"));
-    EXPECT_FALSE(IsRemoteUrl("file:///a"));
-    EXPECT_FALSE(IsRemoteUrl("/srv/http://a"));
-    EXPECT_FALSE(IsRemoteUrl("http:"));
+    const std::pair<const char*, bool> cases[] = {
+        {"http://a", true},
+        {"HTTPS://a", true},
+        {"https:cdn/x", true}, // the scheme alone decides, as for the patch flow's remote list
+        {"Http:", true},
+        {"file:///a", false},
+        {"/srv/http://a", false},
+        {"httpx://a", false},
+        {"", false},
+    };
+    for (const auto& [id, remote] : cases) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(IsRemoteUrl(id), remote);
+    }
 }
 
 } // namespace
