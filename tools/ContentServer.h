@@ -91,7 +91,8 @@ public:
     // Binds and starts serving on a thread of its own. Throws std::runtime_error when the root is
     // no folder or the port cannot be bound.
     void Start();
-    // Ends every stalled reply, stops accepting and joins the serving thread. Idempotent.
+    // Ends every stalled reply, stops accepting and joins the serving thread. Idempotent; a
+    // stopped server does not start again.
     void Stop();
 
     int Port() const;

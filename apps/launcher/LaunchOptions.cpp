@@ -41,10 +41,15 @@ Runs the launch scene of an application package in real time until the start-up 
   --server <url>           use this content server (http:// or https://) instead of the one the
                            package names; sets the deployment setting )"
         + LaunchOptions::kServerUrlSetting + R"( for the run
-  --platform <name>        run as this platform: )"
-        + kPlatformNames + R"(
-                           (default: the deployment's runtime_platform)
+  --platform <name>        run as this platform (default: the deployment's runtime_platform):
+                           Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer,
+                           WindowsEditor, OSXEditor or LinuxEditor
   --device-model <text>    the device model the application reports (default: the machine's)
+  --display <model>        the display the headless screen pretends to be: phone, tablet or
+                           desktop, or a native size WxH, each with comma-separated overrides
+                           (hz=, modes=, window=, fullscreen=, notch=, insets=, settle=); sets
+                           the deployment setting )"
+        + LaunchOptions::kDisplayModelSetting + R"( for the run (default: desktop)
   --yes                    answer every prompt with its first choice (for scripts)
   --fps <n>                frames per second, )"
         + std::to_string(FrameLoop::kMinFrameRate) + " to " + std::to_string(FrameLoop::kMaxFrameRate)
@@ -84,7 +89,7 @@ ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args)
             continue;
         }
         const bool known = name == "--package" || name == "--data" || name == "--scene" || name == "--server"
-            || name == "--platform" || name == "--device-model" || name == "--fps";
+            || name == "--platform" || name == "--device-model" || name == "--display" || name == "--fps";
         if (!known) {
             return fail("unknown option \"" + std::string(args[i]) + "\"");
         }
@@ -113,6 +118,8 @@ ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args)
             }
         } else if (name == "--device-model") {
             options.deviceModel = std::string(value);
+        } else if (name == "--display") {
+            options.displayModel = std::string(value);
         } else {
             int rate = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), rate);

@@ -13,8 +13,9 @@ namespace launcher {
 struct LaunchOptions {
     static constexpr int kDefaultFrameRate = 30;
     static constexpr const char* kDefaultSceneFile = "launch_scene.json";
-    // The deployment setting that --server sets for the run.
+    // The deployment settings that --server and --display set for the run.
     static constexpr const char* kServerUrlSetting = "content_server_url";
+    static constexpr const char* kDisplayModelSetting = "display_model";
 
     // The application package (the streaming-assets folder).
     std::filesystem::path packageDir;
@@ -25,6 +26,9 @@ struct LaunchOptions {
     std::optional<std::string> serverUrl;
     std::optional<engine::RuntimePlatform> platform;
     std::optional<std::string> deviceModel;
+    // What the headless screen pretends to be, in the display model's text form ("phone",
+    // "desktop,settle=never", "2400x1080,notch=80").
+    std::optional<std::string> displayModel;
     bool assumeYes = false;
     int frameRate = kDefaultFrameRate;
     bool help = false;

@@ -73,11 +73,14 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
         return Fail(LaunchExitCode::DataFolderUnusable,
             "the persistent-data folder \"" + options_.persistentDataDir.string() + "\" cannot be made");
     }
-    if (options_.serverUrl) {
-        // Settings are read through the environment overrides first, so this holds for the run.
-        const std::string variable = engine::DeploymentSettings::EnvironmentName(LaunchOptions::kServerUrlSetting);
-        ::setenv(variable.c_str(), options_.serverUrl->c_str(), 1);
-    }
+    // Settings are read through their environment overrides first, so these hold for the run.
+    const auto overrideSetting = [](const char* key, const std::optional<std::string>& value) {
+        if (value) {
+            ::setenv(engine::DeploymentSettings::EnvironmentName(key).c_str(), value->c_str(), 1);
+        }
+    };
+    overrideSetting(LaunchOptions::kServerUrlSetting, options_.serverUrl);
+    overrideSetting(LaunchOptions::kDisplayModelSetting, options_.displayModel);
 
     engine::EngineOptions engineOptions;
     engineOptions.streamingAssetsPath = fs::canonical(options_.packageDir, ec);
@@ -103,12 +106,13 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
     loop.Run([&engine](float dt) { engine.Tick(dt); },
         [&] { return !outcome_ && !engine.IsQuitting() && !isInterrupted(); });
 
-    if (outcome_) {
-        return ExitCodeFor(outcome_);
-    }
-    if (!engine.IsQuitting() && isInterrupted()) {
-        // The quit hooks still run, so what the application saves on quit is saved.
+    // However the run ends, the application quits as it would on a device: the quit hooks run
+    // and the player preferences are saved.
+    const bool quitByApplication = engine.IsQuitting();
+    if (!quitByApplication) {
         engine.Quit();
+    }
+    if (!outcome_ && !quitByApplication && isInterrupted()) {
         env_.err << "launcher: interrupted\n" << std::flush;
         return LaunchExitCode::Interrupted;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The launcher application: checks the folders, starts the engine on them, loads the launch
 // scene from the package and runs it in real time until the start-up flow reports its end
-// (Finish), the application quits, or the process is interrupted.
+// (Finish), the application quits, or the process is interrupted. Every end quits the
+// application (its quit hooks run, the player preferences are saved) before the engine goes.
 //
 // Whatever drives the start-up is wired in `onSceneLoaded`, which runs once the launch scene is
 // loaded and before its first frame: it subscribes to the flow's events, forwards them to

@@ -15,8 +15,9 @@ launcher::ParsedArguments Parse(std::vector<std::string_view> args) { return Par
 
 TEST(LaunchOptionsTest, EveryOptionInBothSpellings)
 {
-    const auto parsed = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--server",
-        "http://127.0.0.1:8080/content", "--platform=Android", "--device-model", "Pixel 9", "--yes", "--fps=60"});
+    const auto parsed
+        = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--server", "http://127.0.0.1:8080/content",
+            "--platform=Android", "--device-model", "Pixel 9", "--display", "phone,notch=80", "--yes", "--fps=60"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const LaunchOptions& o = parsed.options;
     EXPECT_EQ(o.packageDir, "pkg");
@@ -25,6 +26,7 @@ TEST(LaunchOptionsTest, EveryOptionInBothSpellings)
     EXPECT_EQ(o.serverUrl, "http://127.0.0.1:8080/content");
     EXPECT_EQ(o.platform, engine::RuntimePlatform::Android);
     EXPECT_EQ(o.deviceModel, "Pixel 9");
+    EXPECT_EQ(o.displayModel, "phone,notch=80");
     EXPECT_TRUE(o.assumeYes);
     EXPECT_EQ(o.frameRate, 60);
     EXPECT_FALSE(o.help);
@@ -75,8 +77,8 @@ TEST(LaunchOptionsTest, WrongCommandLinesSayWhatIsWrong)
 TEST(LaunchOptionsTest, HelpListsEveryOption)
 {
     const std::string help = launcher::LaunchHelpText();
-    for (const char* option :
-        {"--package", "--data", "--scene", "--server", "--platform", "--device-model", "--yes", "--fps", "--help"}) {
+    for (const char* option : {"--package", "--data", "--scene", "--server", "--platform", "--device-model",
+             "--display", "--yes", "--fps", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos);
     }

@@ -10,13 +10,16 @@
 #include "engine/core/Application.h"
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
+#include "engine/json/FileIo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using engine::json::ReadFile;
 using launcher::FrameLoop;
 using launcher::Launcher;
 using launcher::LaunchExitCode;
@@ -133,6 +136,7 @@ TEST_F(LauncherTest, TheReportedOutcomeEndsTheRunWithItsCode)
         int lastFrame = 0;
         app.onSceneLoaded = [&](Launcher& self) {
             InFrame(3, [&self, &c] {
+                engine::PlayerPrefs::SetString("lastAnnouncement", c.name);
                 self.Finish(c.outcome);
                 self.Finish({false, "a second end is ignored", false});
             });
@@ -145,6 +149,8 @@ TEST_F(LauncherTest, TheReportedOutcomeEndsTheRunWithItsCode)
         EXPECT_EQ(out_.str().find("second end"), std::string::npos);
         ASSERT_TRUE(app.Outcome());
         EXPECT_EQ(app.Outcome()->success, c.outcome.success);
+        // The application quit on the way out, so what the flow set is saved.
+        EXPECT_NE(ReadFile(dir_ / "data" / "playerprefs.json").find(c.name), std::string::npos);
     }
 }
 
@@ -188,12 +194,13 @@ TEST_F(LauncherTest, PromptsAreAnsweredInTheFrames)
     EXPECT_NE(out_.str().find("> Download (--yes)"), std::string::npos);
 }
 
-TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceAndServer)
+TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceDisplayAndServer)
 {
     auto options = Options();
     options.platform = engine::RuntimePlatform::Android;
     options.deviceModel = "Test Phone";
     options.serverUrl = "http://127.0.0.1:9/content";
+    options.displayModel = "tablet";
     Launcher app = Make(options);
     app.onSceneLoaded = [&](Launcher& self) {
         EXPECT_EQ(engine::Application::Platform(), engine::RuntimePlatform::Android);
@@ -202,6 +209,7 @@ TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceAndServer)
         EXPECT_EQ(fs::path(engine::Application::StreamingAssetsPath()), fs::canonical(package_));
         EXPECT_EQ(
             engine::DeploymentSettings::Get(launcher::LaunchOptions::kServerUrlSetting), "http://127.0.0.1:9/content");
+        EXPECT_EQ(engine::DeploymentSettings::Get(launcher::LaunchOptions::kDisplayModelSetting), "tablet");
         const auto roots = engine::Engine::Current().Scenes().GetActiveScene().GetRootGameObjects();
         ASSERT_EQ(roots.size(), 1u);
         EXPECT_EQ(roots[0]->GetName(), "PatchRoot");
