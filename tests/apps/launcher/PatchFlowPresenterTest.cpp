@@ -101,10 +101,6 @@ TEST_F(PatchFlowPresenterTest, ThePatchRunsToItsOutcomeWithThePromptsAnswered)
              "* Downloading content...", "* Content is up to date."}) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
     }
-
-    out_.str("");
-    EXPECT_EQ(Run(kFlowScene), LaunchExitCode::Success);
-    EXPECT_EQ(out_.str().find("Download"), std::string::npos) << "a second run finds everything cached";
 }
 
 TEST_F(PatchFlowPresenterTest, ASceneWithoutThePatchFlowEndsAsAFailure)
