@@ -173,8 +173,8 @@ engine::Task<void> PatchManager::WaitForBundleCache()
         if (platform::RealtimeSinceStartup() > deadline) {
             // The cache answers "not cached" while it is not ready, so going on only costs a
             // download that may not have been needed; waiting for ever would hang the start.
-            Log::Error("[PATCH] The bundle cache is not ready after " + std::to_string(platform::kBundleCacheWaitSeconds)
-                + " seconds; going on without it");
+            Log::Error("[PATCH] The bundle cache is not ready after "
+                + std::to_string(platform::kBundleCacheWaitSeconds) + " seconds; going on without it");
             co_return;
         }
         Log::Info("[PATCH] Waiting for cache ready...");
@@ -298,8 +298,8 @@ bool PatchManager::HasNewAnnouncement() const
         }
         return current > VersionNumber::Parse(last);
     } catch (const std::exception& error) {
-        Log::Error("[PATCH] Announcement skipped: \"" + *key + "\" or the stored \"" + last
-            + "\" is not a version number");
+        Log::Error(
+            "[PATCH] Announcement skipped: \"" + *key + "\" or the stored \"" + last + "\" is not a version number");
         Log::Exception(error);
         return false;
     }
@@ -399,8 +399,8 @@ engine::Task<void> PatchManager::LoadModules(std::string label, bool metadata)
         try {
             if (metadata) {
                 const platform::MetadataResult result = platform::LoadMetadata(loaded.bytes);
-                Log::Info("LoadMetadataForAOTAssembly:" + std::string(location->PrimaryKey()) + ". mode:"
-                    + result.modeName + " ret:" + result.codeName);
+                Log::Info("LoadMetadataForAOTAssembly:" + std::string(location->PrimaryKey())
+                    + ". mode:" + result.modeName + " ret:" + result.codeName);
                 if (!result.succeeded) {
                     FailModule("LoadMetadataForAOTAssembly " + name + " failed: " + result.codeName);
                 }

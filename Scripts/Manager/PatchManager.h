@@ -94,7 +94,8 @@ private:
     void SetPatchingStatus(EPatchingStatus status);
 
     // Calls the handlers; one that throws is logged and recorded and stops the rest.
-    template<class... Params, class... Args> void SafeInvoke(const PatchEvent<void(Params...)>& handlers, Args&&... args);
+    template<class... Params, class... Args>
+    void SafeInvoke(const PatchEvent<void(Params...)>& handlers, Args&&... args);
     template<class... Params, class... Args>
     void InvokeGuarded(const typename PatchEvent<void(Params...)>::List& handlers, Args&&... args);
     void ReportHandlerException(const std::string& handlerName, const std::exception_ptr& error);

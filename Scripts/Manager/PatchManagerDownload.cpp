@@ -8,8 +8,8 @@
 
 #include "Scripts/Common/BundleInfo.h"
 #include "Scripts/Manager/OwnedHandle.h"
-#include "Scripts/Manager/PatchManager.h"
 #include "Scripts/Manager/PatchFormat.h"
+#include "Scripts/Manager/PatchManager.h"
 #include "Scripts/Manager/PatchPlatform.h"
 #include "engine/async/Awaiters.h"
 #include "engine/async/Routine.h"
@@ -25,7 +25,6 @@ using engine::content::Content;
 using engine::content::LocationList;
 namespace platform = patch_platform;
 using namespace patch_format;
-
 
 // ----- catalog guard ------------------------------------------------------------------------
 
@@ -82,8 +81,9 @@ engine::Task<void> PatchManager::ReloadCatalogAsync()
     platform::TimeStart();
     const std::string cached = BundleInfo::catalogCache();
     std::error_code ignored;
-    const std::string path
-        = !cached.empty() && std::filesystem::exists(cached, ignored) ? cached : Content::RuntimePath() + "/catalog.json";
+    const std::string path = !cached.empty() && std::filesystem::exists(cached, ignored)
+        ? cached
+        : Content::RuntimePath() + "/catalog.json";
     Log::Info("[PATCH] Clear resource locators...");
     Content::ClearResourceLocators();
     Log::Info("[PATCH] Reload catalog: " + path);

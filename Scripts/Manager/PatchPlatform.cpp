@@ -3,10 +3,10 @@
 #include <exception>
 #include <utility>
 
+#include "Scripts/Manager/OwnedHandle.h"
 #include "ScriptsGameCore/Common/ExceptionLogManager.h"
 #include "ScriptsGameCore/Common/ResolutionManager.h"
 #include "ScriptsGameCore/Platform/AnalyticsManager.h"
-#include "Scripts/Manager/OwnedHandle.h"
 #include "engine/content/BundleCache.h"
 #include "engine/content/Content.h"
 #include "engine/content/Hash128.h"
@@ -148,7 +148,8 @@ AsyncOperationHandle<> ClearDependencyCache(const LocationList& locations)
 
 engine::Task<LocationList> LocateTextAssets(std::string label)
 {
-    OwnedHandle lookup(Content::LoadResourceLocationsAsync(label, engine::content::ResourceTypeOf<engine::content::TextAsset>()));
+    OwnedHandle lookup(
+        Content::LoadResourceLocationsAsync(label, engine::content::ResourceTypeOf<engine::content::TextAsset>()));
     co_await lookup.Get();
     LocationList locations = lookup->Result();
     lookup.Release();

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ScriptsGameCore/Platform/GameLoadingStep.h"
 #include "engine/async/Task.h"
 #include "engine/content/AsyncOperationHandle.h"
 #include "engine/content/ResourceLocation.h"
-#include "ScriptsGameCore/Platform/GameLoadingStep.h"
 
 namespace GameCore::patch_platform {
 

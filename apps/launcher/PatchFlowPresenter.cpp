@@ -19,8 +19,8 @@ void PatchFlowPresenter::Attach(Launcher& launcher)
         return;
     }
     PatchManager& flow = *_flow;
-    _connections.push_back(flow.OnPatchingStateChanged.Connect(
-        [this](EPatchingStatus status) { OnStatus(status); }, "OnStatus"));
+    _connections.push_back(
+        flow.OnPatchingStateChanged.Connect([this](EPatchingStatus status) { OnStatus(status); }, "OnStatus"));
     _connections.push_back(flow.OnGameVersionChanged.Connect(
         [this](const std::string& version) { _launcher->Presenter().Status("Version " + version); },
         "OnGameVersionChanged"));
@@ -64,14 +64,15 @@ void PatchFlowPresenter::OnStatus(EPatchingStatus status)
 
 void PatchFlowPresenter::OnPromptDownload(std::int64_t totalBytes)
 {
-    _launcher->Presenter().Prompt("Download " + FormatBytes(totalBytes) + " of new content?",
-        {"Download", "Cancel"}, [this](int choice) { AnswerDownload(choice); }, 1);
+    _launcher->Presenter().Prompt(
+        "Download " + FormatBytes(totalBytes) + " of new content?", {"Download", "Cancel"},
+        [this](int choice) { AnswerDownload(choice); }, 1);
 }
 
 void PatchFlowPresenter::OnPromptDownloadInterrupted()
 {
-    _launcher->Presenter().Prompt("The download was interrupted.", {"Retry", "Cancel"},
-        [this](int choice) { AnswerDownload(choice); }, 1);
+    _launcher->Presenter().Prompt(
+        "The download was interrupted.", {"Retry", "Cancel"}, [this](int choice) { AnswerDownload(choice); }, 1);
 }
 
 // Choice 0 downloads (or retries), any other cancels; a flow that is gone hears nothing.
@@ -93,15 +94,15 @@ void PatchFlowPresenter::OnPromptForceUpdate(const std::optional<std::string>& a
         _launcher->Presenter().Status(*announcement);
     }
     // The run ends here whatever is chosen: this build may not run the server's content.
-    _launcher->Presenter().Prompt("An application update is required.", {"Quit"},
-        [](int) { engine::Application::Quit(); }, 0);
+    _launcher->Presenter().Prompt(
+        "An application update is required.", {"Quit"}, [](int) { engine::Application::Quit(); }, 0);
 }
 
 engine::Task<void> PatchFlowPresenter::ShowAnnouncement(std::string announcement)
 {
     _announcementAnswered = false;
-    _launcher->Presenter().Prompt("Announcement: " + announcement, {"OK"},
-        [this](int) { _announcementAnswered = true; }, 0);
+    _launcher->Presenter().Prompt(
+        "Announcement: " + announcement, {"OK"}, [this](int) { _announcementAnswered = true; }, 0);
     while (!_announcementAnswered) {
         co_await engine::NextFrame();
     }

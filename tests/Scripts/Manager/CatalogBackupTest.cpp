@@ -13,8 +13,8 @@
 #include "Scripts/Manager/CatalogBackup.h"
 #include "engine/core/Log.h"
 #include "engine/json/FileIo.h"
-#include "tests/support/LogRecorder.h"
 #include "tests/Scripts/Manager/KillAtStep.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/TempDir.h"
 
 namespace GameCore::test {

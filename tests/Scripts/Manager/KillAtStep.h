@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <functional>
-#include <string>
 #include <linux/elf.h>
+#include <string>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -65,7 +65,8 @@ inline std::string ReadText(pid_t child, std::uint64_t address)
     std::string out;
     for (int word = 0; word < 512; ++word) {
         errno = 0;
-        const long data = ::ptrace(PTRACE_PEEKDATA, child, reinterpret_cast<void*>(address + word * sizeof(long)), nullptr);
+        const long data
+            = ::ptrace(PTRACE_PEEKDATA, child, reinterpret_cast<void*>(address + word * sizeof(long)), nullptr);
         if (errno != 0) {
             break;
         }

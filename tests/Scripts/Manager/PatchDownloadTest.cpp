@@ -67,25 +67,19 @@ TEST_F(PatchDownloadTest, AFailedDownloadAsksTheScreenThenARetrySucceeds)
         float downloadTimeout;
     };
     const std::vector<Case> cases {
-        {"a stall longer than the timeout",
-            [this] { SetFault(Kind::Stall, "levels.bundle", 4096); },
+        {"a stall longer than the timeout", [this] { SetFault(Kind::Stall, "levels.bundle", 4096); },
             [this] { ClearFault(); }, 2.0f},
         {"a connection dropped mid-body", [this] { SetFault(Kind::Drop, "levels.bundle", 4096); },
             [this] { ClearFault(); }, 0.0f},
-        {"404", [this] { SetFault(Kind::Status, "levels.bundle", 0, 404); },
-            [this] { ClearFault(); }, 0.0f},
-        {"500", [this] { SetFault(Kind::Status, "levels.bundle", 0, 500); },
-            [this] { ClearFault(); }, 0.0f},
+        {"404", [this] { SetFault(Kind::Status, "levels.bundle", 0, 404); }, [this] { ClearFault(); }, 0.0f},
+        {"500", [this] { SetFault(Kind::Status, "levels.bundle", 0, 500); }, [this] { ClearFault(); }, 0.0f},
         {"a truncated bundle",
             [this] {
                 const std::string bytes = engine::json::ReadFile(ServedBundle());
                 engine::json::WriteFileAtomically(ServedBundle().string() + ".good", bytes);
                 engine::json::WriteFileAtomically(ServedBundle(), bytes.substr(0, bytes.size() / 2));
             },
-            [this] {
-                fs::rename(ServedBundle().string() + ".good", ServedBundle());
-            },
-            0.0f},
+            [this] { fs::rename(ServedBundle().string() + ".good", ServedBundle()); }, 0.0f},
         {"an altered bundle",
             [this] {
                 std::string bytes = engine::json::ReadFile(ServedBundle());
@@ -93,10 +87,7 @@ TEST_F(PatchDownloadTest, AFailedDownloadAsksTheScreenThenARetrySucceeds)
                 bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x5A);
                 engine::json::WriteFileAtomically(ServedBundle(), bytes);
             },
-            [this] {
-                fs::rename(ServedBundle().string() + ".good", ServedBundle());
-            },
-            0.0f},
+            [this] { fs::rename(ServedBundle().string() + ".good", ServedBundle()); }, 0.0f},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);

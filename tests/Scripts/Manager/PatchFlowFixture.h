@@ -61,7 +61,8 @@ struct FlowEvents {
                 error = text;
                 needReboot = reboot;
                 lines.push_back("complete");
-            }, "OnPatchComplete"));
+            },
+            "OnPatchComplete"));
         connections.push_back(manager.OnPatchingStateChanged.Connect([this](EPatchingStatus status) {
             statuses.push_back(status);
             lines.push_back(std::string("status ") + EPatchingStatusName(status));
@@ -119,8 +120,8 @@ protected:
     fs::path Server() const { return Dir() / "server"; }
     fs::path Sources() const { return Dir() / "sources"; }
     tools::ContentServer& ContentServer() { return *_server; }
-    void SetFault(tools::ServerFault::Kind kind, const std::string& pathContains, std::int64_t afterBytes = 0,
-        int status = 500)
+    void SetFault(
+        tools::ServerFault::Kind kind, const std::string& pathContains, std::int64_t afterBytes = 0, int status = 500)
     {
         tools::ServerFault fault;
         fault.kind = kind;
@@ -138,7 +139,8 @@ protected:
         int count = 0;
         for (const tools::ServedRequest& request : _server->Requests()) {
             const std::string& path = request.path;
-            count += path.size() >= fileName.size() && path.compare(path.size() - fileName.size(), fileName.size(), fileName) == 0;
+            count += path.size() >= fileName.size()
+                && path.compare(path.size() - fileName.size(), fileName.size(), fileName) == 0;
         }
         return count;
     }
@@ -235,7 +237,10 @@ protected:
         }
         return done();
     }
-    bool RunUntilComplete() { return RunUntil([this] { return _events->completions > 0; }); }
+    bool RunUntilComplete()
+    {
+        return RunUntil([this] { return _events->completions > 0; });
+    }
     // Ticks `frames` more frames (to see that nothing else happens).
     void RunFrames(int frames)
     {

@@ -4,9 +4,9 @@
 
 #include "ScriptsGameCore/Common/ExceptionLogManager.h"
 #include "engine/core/ObjectDocument.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/interpreter/Interpreter.h"
 #include "engine/interpreter/ModuleMetadata.h"
-#include "engine/core/PlayerPrefs.h"
 
 namespace GameCore::test {
 namespace {
@@ -47,8 +47,8 @@ TEST_F(PatchManagerTest, AFullPatchUpdatesTheCatalogDownloadsAndCompletesThenASe
     EXPECT_EQ(Events().error, std::nullopt);
     EXPECT_FALSE(Events().needReboot);
     EXPECT_EQ(Events().version, "1.0.0");
-    const std::vector<std::string> expected {"version 1.0.0", "status UpdatingCatalogs", "status UpdatingBundles",
-        "status Completed", "complete"};
+    const std::vector<std::string> expected {
+        "version 1.0.0", "status UpdatingCatalogs", "status UpdatingBundles", "status Completed", "complete"};
     EXPECT_EQ(Events().lines, expected);
     EXPECT_GT(Events().progressEvents, 0);
     EXPECT_TRUE(fs::exists(CachedCatalog()));
@@ -286,9 +286,8 @@ TEST_F(PatchManagerTest, MoreThanAMebibyteAsksFirstAndACancelRestoresTheCatalogF
 
 TEST_F(PatchManagerTest, ThePromptNeedsStrictlyMoreThanOneMebibyte)
 {
-    const auto bundleSize = [this] {
-        return static_cast<std::int64_t>(fs::file_size(Server() / kBuildTarget / "levels.bundle"));
-    };
+    const auto bundleSize
+        = [this] { return static_cast<std::int64_t>(fs::file_size(Server() / kBuildTarget / "levels.bundle")); };
     for (const std::int64_t missing : {PatchManager::kMinimalDownloadSize, PatchManager::kMinimalDownloadSize + 1}) {
         SCOPED_TRACE(missing);
         fs::remove_all(Persistent());
@@ -302,7 +301,8 @@ TEST_F(PatchManagerTest, ThePromptNeedsStrictlyMoreThanOneMebibyte)
         ASSERT_EQ(bundleSize(), missing);
         Start();
         ASSERT_TRUE(RunUntil([this] { return Events().promptedBytes || Events().completions > 0; }));
-        EXPECT_TRUE(Logged(LogType::Log, "[PATCH] Total size to download: 1,048,57" + std::to_string(missing % 10) + " Bytes"));
+        EXPECT_TRUE(
+            Logged(LogType::Log, "[PATCH] Total size to download: 1,048,57" + std::to_string(missing % 10) + " Bytes"));
         if (missing > PatchManager::kMinimalDownloadSize) {
             EXPECT_EQ(Events().promptedBytes, missing);
         } else {
@@ -396,10 +396,11 @@ TEST_F(PatchManagerTest, CodeModulesLoadAfterThePatchAndOneThatFailsMakesTheRunF
                     "Gameplay", {{address, vouched}}, engine::interpreter::Interpreter::HostApi())
                       .Serialize());
         WriteText(Sources() / "hello.txt", "hello");
-        const Json groups = Json::array({Group("base", false, Json::array({TextEntry("Assets/base/hello.txt", "hello.txt")})),
-            Group("code", true,
-                Json::array({TextEntry("Assets/Code/meta.txt", "meta.txt", Json::array({"aot_module"})),
-                    TextEntry(address, "main.lua", Json::array({"module"}))}))});
+        const Json groups
+            = Json::array({Group("base", false, Json::array({TextEntry("Assets/base/hello.txt", "hello.txt")})),
+                Group("code", true,
+                    Json::array({TextEntry("Assets/Code/meta.txt", "meta.txt", Json::array({"aot_module"})),
+                        TextEntry(address, "main.lua", Json::array({"module"}))}))});
         BuildPackage(Description(GameVersionJson("0"), groups));
         BuildServer(Description(GameVersionJson("1"), groups));
         Start();

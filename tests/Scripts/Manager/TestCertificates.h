@@ -83,8 +83,8 @@ private:
         X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 24 * 3600);
         X509_set_pubkey(certificate.get(), &key);
         X509_NAME* name = X509_get_subject_name(certificate.get());
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-            reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(
+            name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
         X509_set_issuer_name(certificate.get(), issuer ? X509_get_subject_name(issuer) : name);
         if (authority) {
             AddExtension(certificate.get(), issuer, NID_basic_constraints, "critical,CA:TRUE");

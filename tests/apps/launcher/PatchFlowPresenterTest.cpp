@@ -60,16 +60,20 @@ protected:
                         {"patchUrl", server_->Url()}}},
                 {"groups",
                     Json::array({{{"name", "levels"}, {"remote", true},
-                        {"entries", Json::array({{{"address", "Assets/levels/one"}, {"source", source}, {"kind", "bytes"}}})}}})}};
+                        {"entries",
+                            Json::array(
+                                {{{"address", "Assets/levels/one"}, {"source", source}, {"kind", "bytes"}}})}}})}};
         };
         tools::BuildOptions package;
         package.packageDir = dir_ / "package";
         package.serverDir = dir_ / "old_server";
-        tools::ContentBuilder::Build(tools::ContentDescription::FromJson(description("0", "old.txt"), dir_ / "src"), package);
+        tools::ContentBuilder::Build(
+            tools::ContentDescription::FromJson(description("0", "old.txt"), dir_ / "src"), package);
         tools::BuildOptions server;
         server.packageDir = dir_ / "new_package";
         server.serverDir = dir_ / "server";
-        tools::ContentBuilder::Build(tools::ContentDescription::FromJson(description("1", "new.bin"), dir_ / "src"), server);
+        tools::ContentBuilder::Build(
+            tools::ContentDescription::FromJson(description("1", "new.bin"), dir_ / "src"), server);
     }
 
     LaunchExitCode Run(const std::string& scene)
