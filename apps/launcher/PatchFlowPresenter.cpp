@@ -26,6 +26,10 @@ void PatchFlowPresenter::Attach(Launcher& launcher)
         "OnGameVersionChanged"));
     _connections.push_back(flow.OnDownloadProgress.Connect(
         [this](float downloaded, float total, float) {
+            // The first frames of a download know neither count yet: nothing worth a line.
+            if (downloaded <= 0 && total <= 0) {
+                return;
+            }
             _launcher->Presenter().Progress(static_cast<std::int64_t>(downloaded), static_cast<std::int64_t>(total));
         },
         "OnDownloadProgress"));
