@@ -10,6 +10,7 @@
 
 #include "apps/launcher/KeyboardInput.h"
 #include "apps/launcher/Launcher.h"
+#include "apps/launcher/PatchFlowPresenter.h"
 
 namespace {
 
@@ -45,5 +46,7 @@ int main(int argc, char** argv)
     InstallSignalHandlers();
     launcher::KeyboardInput keyboard(STDIN_FILENO);
     launcher::Launcher app(parsed.options, {std::cout, std::cerr, &keyboard, ::isatty(STDOUT_FILENO) == 1});
+    launcher::PatchFlowPresenter flow;
+    app.onSceneLoaded = [&flow](launcher::Launcher& self) { flow.Attach(self); };
     return static_cast<int>(app.Run(&interrupted));
 }
