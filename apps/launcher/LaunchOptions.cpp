@@ -13,18 +13,6 @@ const char* const kPlatformNames
     = "Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer, WindowsEditor, OSXEditor, LinuxEditor";
 
 // An absolute web address with a host: "http://host[:port][/path]" or "https://...".
-bool IsServerUrl(std::string_view url)
-{
-    for (std::string_view scheme : {"http://", "https://"}) {
-        if (url.starts_with(scheme)) {
-            const std::string_view rest = url.substr(scheme.size());
-            const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-            return !host.empty() && host.front() != ':' && host.find_first_of(" \t\r\n@") == std::string_view::npos;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 std::string LaunchHelpText()
@@ -38,9 +26,6 @@ Runs the launch scene of an application package in real time until the start-up 
                            deployment's persistent data path)
   --scene <file>           the launch scene document inside the package (default: )")
         + LaunchOptions::kDefaultSceneFile + R"()
-  --server <url>           use this content server (http:// or https://) instead of the one the
-                           package names; sets the deployment setting )"
-        + LaunchOptions::kServerUrlSetting + R"( for the run
   --platform <name>        run as this platform (default: the deployment's runtime_platform):
                            Android, IPhonePlayer, WindowsPlayer, OSXPlayer, LinuxPlayer,
                            WindowsEditor, OSXEditor or LinuxEditor
@@ -51,6 +36,8 @@ Runs the launch scene of an application package in real time until the start-up 
                            the deployment setting )"
         + LaunchOptions::kDisplayModelSetting + R"( for the run (default: desktop)
   --yes                    answer every prompt with its first choice (for scripts)
+  --verbose                print the engine log on the terminal too (it always goes to
+                           launcher.log in the persistent-data folder)
   --fps <n>                frames per second, )"
         + std::to_string(FrameLoop::kMinFrameRate) + " to " + std::to_string(FrameLoop::kMaxFrameRate)
         + " (default: " + std::to_string(LaunchOptions::kDefaultFrameRate) + R"()
@@ -80,16 +67,15 @@ ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args)
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const bool isFlag = name == "--help" || name == "--yes";
+        const bool isFlag = name == "--help" || name == "--yes" || name == "--verbose";
         if (isFlag) {
             if (inlineValue) {
                 return fail("\"" + std::string(name) + "\" takes no value");
             }
-            (name == "--help" ? options.help : options.assumeYes) = true;
+            (name == "--help" ? options.help : name == "--yes" ? options.assumeYes : options.verbose) = true;
             continue;
         }
-        const bool known = name == "--package" || name == "--data" || name == "--scene" || name == "--server"
-            || name == "--platform" || name == "--device-model" || name == "--display" || name == "--fps";
+        const bool known = name == "--package" || name == "--data" || name == "--scene" || name == "--platform" || name == "--device-model" || name == "--display" || name == "--fps";
         if (!known) {
             return fail("unknown option \"" + std::string(args[i]) + "\"");
         }
@@ -106,11 +92,6 @@ ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args)
             data = std::filesystem::path(value);
         } else if (name == "--scene") {
             options.sceneFile = value;
-        } else if (name == "--server") {
-            if (!IsServerUrl(value)) {
-                return fail("--server needs an absolute http:// or https:// address with a host");
-            }
-            options.serverUrl = std::string(value);
         } else if (name == "--platform") {
             options.platform = engine::ParseRuntimePlatform(value);
             if (!options.platform) {

@@ -13,23 +13,24 @@ namespace launcher {
 struct LaunchOptions {
     static constexpr int kDefaultFrameRate = 30;
     static constexpr const char* kDefaultSceneFile = "launch_scene.json";
-    // The deployment settings that --server and --display set for the run.
-    static constexpr const char* kServerUrlSetting = "content_server_url";
+    // The deployment setting that --display sets for the run.
     static constexpr const char* kDisplayModelSetting = "display_model";
+    // The engine log of a run, in the persistent-data folder.
+    static constexpr const char* kLogFileName = "launcher.log";
 
     // The application package (the streaming-assets folder).
     std::filesystem::path packageDir;
     std::filesystem::path persistentDataDir;
     // The launch scene document, relative to the package folder.
     std::string sceneFile = kDefaultSceneFile;
-    // An absolute http or https address that replaces the package's content server.
-    std::optional<std::string> serverUrl;
     std::optional<engine::RuntimePlatform> platform;
     std::optional<std::string> deviceModel;
     // What the headless screen pretends to be, in the display model's text form ("phone",
     // "desktop,settle=never", "2400x1080,notch=80").
     std::optional<std::string> displayModel;
     bool assumeYes = false;
+    // The engine log goes to the terminal as well as to the log file.
+    bool verbose = false;
     int frameRate = kDefaultFrameRate;
     bool help = false;
 };

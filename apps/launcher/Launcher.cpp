@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/json/Json.h"
 #include "engine/sdk/PackagedFiles.h"
@@ -79,10 +81,12 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
             ::setenv(engine::DeploymentSettings::EnvironmentName(key).c_str(), value->c_str(), 1);
         }
     };
-    overrideSetting(LaunchOptions::kServerUrlSetting, options_.serverUrl);
     overrideSetting(LaunchOptions::kDisplayModelSetting, options_.displayModel);
 
     engine::EngineOptions engineOptions;
+    // The player sees the presenter's lines; the engine log goes to a file (and to the terminal
+    // with --verbose).
+    engineOptions.echoLog = options_.verbose;
     engineOptions.streamingAssetsPath = fs::canonical(options_.packageDir, ec);
     engineOptions.persistentDataPath = fs::canonical(options_.persistentDataDir, ec);
     if (options_.platform) {
@@ -92,6 +96,15 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
         engineOptions.deviceModel = *options_.deviceModel;
     }
     engine::Engine engine(engineOptions);
+    const fs::path logPath = engineOptions.persistentDataPath / LaunchOptions::kLogFileName;
+    std::ofstream logFile(logPath, std::ios::trunc);
+    engine::Connection logging = engine::Log::MessageReceived().Connect(
+        [&logFile](const std::string& condition, const std::string& stackTrace, engine::LogType type) {
+            logFile << '[' << engine::LogTypeName(type) << "] " << condition << '\n';
+            if (!stackTrace.empty() && type != engine::LogType::Log && type != engine::LogType::Warning)
+                logFile << stackTrace;
+            logFile.flush();
+        });
 
     if (const auto failure = LoadLaunchScene()) {
         return Fail(LaunchExitCode::LaunchSceneInvalid, *failure);
@@ -116,7 +129,10 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
         env_.err << "launcher: interrupted\n" << std::flush;
         return LaunchExitCode::Interrupted;
     }
-    return ExitCodeFor(outcome_);
+    const LaunchExitCode code = ExitCodeFor(outcome_);
+    if (code != LaunchExitCode::Success && !options_.verbose)
+        env_.err << "launcher: the log of this run is in " << logPath.string() << "\n" << std::flush;
+    return code;
 }
 
 } // namespace launcher

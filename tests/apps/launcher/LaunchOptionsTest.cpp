@@ -16,18 +16,17 @@ launcher::ParsedArguments Parse(std::vector<std::string_view> args) { return Par
 TEST(LaunchOptionsTest, EveryOptionInBothSpellings)
 {
     const auto parsed
-        = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--server", "http://127.0.0.1:8080/content",
-            "--platform=Android", "--device-model", "Pixel 9", "--display", "phone,notch=80", "--yes", "--fps=60"});
+        = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--platform=Android", "--device-model", "Pixel 9", "--display", "phone,notch=80", "--yes", "--verbose", "--fps=60"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const LaunchOptions& o = parsed.options;
     EXPECT_EQ(o.packageDir, "pkg");
     EXPECT_EQ(o.persistentDataDir, "save");
     EXPECT_EQ(o.sceneFile, "boot.json");
-    EXPECT_EQ(o.serverUrl, "http://127.0.0.1:8080/content");
     EXPECT_EQ(o.platform, engine::RuntimePlatform::Android);
     EXPECT_EQ(o.deviceModel, "Pixel 9");
     EXPECT_EQ(o.displayModel, "phone,notch=80");
     EXPECT_TRUE(o.assumeYes);
+    EXPECT_TRUE(o.verbose);
     EXPECT_EQ(o.frameRate, 60);
     EXPECT_FALSE(o.help);
 }
@@ -40,7 +39,7 @@ TEST(LaunchOptionsTest, DefaultsWithoutArguments)
     EXPECT_EQ(parsed.options.frameRate, LaunchOptions::kDefaultFrameRate);
     EXPECT_FALSE(parsed.options.packageDir.empty());
     EXPECT_FALSE(parsed.options.persistentDataDir.empty());
-    EXPECT_FALSE(parsed.options.serverUrl);
+    EXPECT_FALSE(parsed.options.verbose);
     EXPECT_FALSE(parsed.options.assumeYes);
     EXPECT_TRUE(Parse({"--help"}).options.help);
 }
@@ -57,14 +56,11 @@ TEST(LaunchOptionsTest, WrongCommandLinesSayWhatIsWrong)
         {"value missing", {"--package"}, "\"--package\" needs a value"},
         {"empty value", {"--data="}, "\"--data\" needs a value"},
         {"flag with value", {"--yes=no"}, "takes no value"},
+        {"content server is a build setting", {"--server", "http://127.0.0.1:8080"}, "unknown option \"--server\""},
         {"fps zero", {"--fps", "0"}, "--fps needs a whole number from 1 to 1000"},
         {"fps too high", {"--fps", "1001"}, "--fps"},
         {"fps not a number", {"--fps", "30x"}, "--fps"},
         {"platform", {"--platform", "linux"}, "LinuxPlayer"},
-        {"server not a url", {"--server", "127.0.0.1:8080"}, "http://"},
-        {"server other scheme", {"--server", "ftp://host/x"}, "http://"},
-        {"server without host", {"--server", "http:///x"}, "with a host"},
-        {"server with user info", {"--server", "http://user@host/"}, "with a host"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,8 +73,8 @@ TEST(LaunchOptionsTest, WrongCommandLinesSayWhatIsWrong)
 TEST(LaunchOptionsTest, HelpListsEveryOption)
 {
     const std::string help = launcher::LaunchHelpText();
-    for (const char* option : {"--package", "--data", "--scene", "--server", "--platform", "--device-model",
-             "--display", "--yes", "--fps", "--help"}) {
+    for (const char* option : {"--package", "--data", "--scene", "--platform", "--device-model",
+             "--display", "--yes", "--verbose", "--fps", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos);
     }

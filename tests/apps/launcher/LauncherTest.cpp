@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
@@ -194,12 +196,11 @@ TEST_F(LauncherTest, PromptsAreAnsweredInTheFrames)
     EXPECT_NE(out_.str().find("> Download (--yes)"), std::string::npos);
 }
 
-TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceDisplayAndServer)
+TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceAndDisplay)
 {
     auto options = Options();
     options.platform = engine::RuntimePlatform::Android;
     options.deviceModel = "Test Phone";
-    options.serverUrl = "http://127.0.0.1:9/content";
     options.displayModel = "tablet";
     Launcher app = Make(options);
     app.onSceneLoaded = [&](Launcher& self) {
@@ -207,8 +208,7 @@ TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceDisplayAndServer)
         EXPECT_EQ(engine::Application::DeviceModel(), "Test Phone");
         EXPECT_EQ(fs::path(engine::Application::PersistentDataPath()), fs::canonical(dir_ / "data"));
         EXPECT_EQ(fs::path(engine::Application::StreamingAssetsPath()), fs::canonical(package_));
-        EXPECT_EQ(
-            engine::DeploymentSettings::Get(launcher::LaunchOptions::kServerUrlSetting), "http://127.0.0.1:9/content");
+        engine::Log::Info("a line for the log file");
         EXPECT_EQ(engine::DeploymentSettings::Get(launcher::LaunchOptions::kDisplayModelSetting), "tablet");
         const auto roots = engine::Engine::Current().Scenes().GetActiveScene().GetRootGameObjects();
         ASSERT_EQ(roots.size(), 1u);
@@ -217,6 +217,9 @@ TEST_F(LauncherTest, TheRunSeesTheChosenFoldersPlatformDeviceDisplayAndServer)
     };
     EXPECT_EQ(app.Run(), LaunchExitCode::Success);
     EXPECT_TRUE(fs::is_directory(dir_ / "data"));
+    std::ifstream log(dir_ / "data" / launcher::LaunchOptions::kLogFileName);
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Log] a line for the log file"), std::string::npos) << "the engine log goes to the file";
 }
 
 // The probe type is registered only by an object file nothing refers to (WholeArchiveProbe.cpp),
