@@ -78,12 +78,14 @@ std::vector<std::unique_ptr<GameObject>>& World::OwnerListOfScene(Scene& scene) 
 
 std::unique_ptr<GameObject> World::Detach(GameObject& go)
 {
+    // Searched from the back: teardown detaches the newest first, so that is found at once and
+    // erased without moving the rest (a scene of many roots goes in linear time, not quadratic).
     auto& owners = OwnerList(go);
-    auto it = std::find_if(owners.begin(), owners.end(), [&](const auto& p) { return p.get() == &go; });
-    if (it == owners.end())
+    auto it = std::find_if(owners.rbegin(), owners.rend(), [&](const auto& p) { return p.get() == &go; });
+    if (it == owners.rend())
         return nullptr;
     auto owned = std::move(*it);
-    owners.erase(it);
+    owners.erase(std::next(it).base());
     return owned;
 }
 
@@ -426,10 +428,12 @@ void World::ForceFree(std::vector<std::unique_ptr<GameObject>>& owners)
 
 void World::DestroySceneObjects(Scene& scene)
 {
-    for (int round = 0; round < kMaxDestroyRounds && !scene.roots_.empty(); ++round)
-        for (auto& root : scene.GetRootGameObjects())
-            if (GameObject* go = root.Get())
+    for (int round = 0; round < kMaxDestroyRounds && !scene.roots_.empty(); ++round) {
+        auto roots = scene.GetRootGameObjects();
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            if (GameObject* go = it->Get())
                 DestroyObjectNow(*go);
+    }
     if (!scene.roots_.empty()) {
         Log::Warning(
             "Scene '" + scene.GetName() + "': objects kept being created during destruction; freed without hooks.");
