@@ -1,20 +1,14 @@
 #include "ScriptsGameCore/Rendering/MapMaskRenderPass.h"
 
-#include "engine/render/CommandBufferPool.h"
-#include "engine/render/ProfilingScope.h"
+#include "ScriptsGameCore/Rendering/MapPassDrawing.h"
 #include "engine/render/RTHandles.h"
-#include "engine/render/RenderQueueRange.h"
 
 using namespace engine::render;
 
-MapMaskRenderPass::MapMaskRenderPass(RenderPassEvent renderPassEvent_, int layerMask, RTHandle maskTextureHandle)
-    : m_MaskTextureHandle(std::move(maskTextureHandle))
+MapMaskRenderPass::MapMaskRenderPass(RenderPassEvent passEvent, int layerMask, RTHandle maskTextureHandle)
+    : m_FilteringSettings(MapFilteringSettings(layerMask)), m_MaskTextureHandle(std::move(maskTextureHandle))
 {
-    renderPassEvent = renderPassEvent_;
-    m_FilteringSettings.renderQueueRange = RenderQueueRange::Transparent();
-    m_FilteringSettings.layerMask = layerMask;
-    m_FilteringSettings.renderingLayerMask = 0xFFFFFFFFu;
-    m_FilteringSettings.excludeMotionVectorObjects = false;
+    renderPassEvent = passEvent;
 }
 
 void MapMaskRenderPass::OnCameraSetup(CommandBuffer& cmd, const RenderingData& renderingData)
@@ -37,14 +31,6 @@ void MapMaskRenderPass::Configure(CommandBuffer& /*cmd*/, const RenderTextureDes
 
 void MapMaskRenderPass::Execute(ScriptableRenderContext& context, RenderingData& renderingData)
 {
-    CommandBuffer& cmd = CommandBufferPool::Get(m_ProfilerTag);
-    {
-        ProfilingScope scope(cmd, ProfilingSampler(m_ProfilerTag));
-        const DrawingSettings drawingSettings
-            = CreateDrawingSettings(m_ShaderTagId, renderingData, renderingData.cameraData.defaultOpaqueSortFlags);
-        context.DrawRenderers(renderingData.cullResults, drawingSettings, m_FilteringSettings);
-    }
-    cmd.SetGlobalTexture(m_GlobalMaxTextureName, m_MaskTextureHandle);
-    context.ExecuteCommandBuffer(cmd);
-    CommandBufferPool::Release(cmd);
+    auto publish = [this](CommandBuffer& cmd) { cmd.SetGlobalTexture(m_GlobalMaxTextureName, m_MaskTextureHandle); };
+    DrawMapPass(context, renderingData, m_ProfilerTag, m_ShaderTagId, m_FilteringSettings, publish);
 }

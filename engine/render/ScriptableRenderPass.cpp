@@ -10,7 +10,7 @@ void ScriptableRenderPass::ResetTarget()
 }
 
 DrawingSettings ScriptableRenderPass::CreateDrawingSettings(
-    const ShaderTagId& shaderTagId, const RenderingData& renderingData, SortingCriteria sortingCriteria) const
+    const ShaderTagId& shaderTagId, const RenderingData& renderingData, SortingCriteria sortingCriteria)
 {
     DrawingSettings settings;
     settings.shaderPassNames.push_back(shaderTagId);

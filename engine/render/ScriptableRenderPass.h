@@ -41,9 +41,9 @@ public:
     // The renderer forgets the last camera's target and clear before Configure.
     void ResetTarget();
 
-protected:
-    DrawingSettings CreateDrawingSettings(
-        const ShaderTagId& shaderTagId, const RenderingData& renderingData, SortingCriteria sortingCriteria) const;
+    // Drawing through the passes tagged `shaderTagId`, sorted from the camera being rendered.
+    static DrawingSettings CreateDrawingSettings(
+        const ShaderTagId& shaderTagId, const RenderingData& renderingData, SortingCriteria sortingCriteria);
 
 private:
     RTHandle colorAttachment_;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/CommandBufferPool.h"
 #include "engine/render/GlobalTextures.h"
 #include "engine/render/RTHandles.h"
+#include "engine/render/RenderError.h"
 #include "engine/render/RenderProfiler.h"
 #include "engine/render/ScriptableRenderer.h"
 #include "tests/engine/render/RenderScene.h"
@@ -68,7 +70,8 @@ TEST_F(MapRendererFeatureTest, TheMaskHoldsZeroWhereMaskRenderersDrewAndOneElsew
     using Setup = gctest::RendererSetup;
     const engine::Color black = engine::Color::Black();
     Add(Setup {"mask", {-4, -2, 2, 2}, kMaskLayer, {"MapMask2D"}, 3000, black});
-    Add(Setup {"mask on top", {2, 1, 2, 1}, kMaskLayer, {"Map2D", "MapMask2D"}, 2501, black});
+    Add(Setup {
+        "mask on top, last rendering layer", {2, 1, 2, 1}, kMaskLayer, {"Map2D", "MapMask2D"}, 2501, black, 1u << 31});
     Add(Setup {"map", {-1, -1, 2, 2}, kMapLayer, {"Map2D"}, 3000, engine::Color::Red()});
     Add(Setup {"map shader on the mask layer", {0, -2, 1, 4}, kMaskLayer, {"Map2D"}, 3000, black});
     Add(Setup {"mask shader on the map layer", {1, -2, 1, 4}, kMapLayer, {"MapMask2D"}, 3000, black});
@@ -235,6 +238,30 @@ TEST_F(MapRendererFeatureTest, ADisposedFeatureAddsNoPassesUntilCreatedAgain)
     Frame();
     EXPECT_EQ(SampleNames(), (std::vector<std::string> {"Map Pass", "Map Mask Pass"}));
     EXPECT_EQ(RTHandles::LiveCount(), live);
+}
+
+TEST_F(MapRendererFeatureTest, ADrawingFailureClosesTheScopeSkipsTheRestAndReturnsTheBuffer)
+{
+    const RTHandle mask = RTHandles::Alloc(RenderTextureDescriptor {2, 2, engine::TextureFormat::R8, 0});
+    MapRenderPass mapPass(RenderPassEvent::BeforeRendering, -1);
+    MapMaskRenderPass maskPass(RenderPassEvent::BeforeRendering, -1, mask);
+    struct Case {
+        const char* name;
+        ScriptableRenderPass* pass;
+    };
+    for (const Case& c : {Case {"map pass", &mapPass}, Case {"mask pass", &maskPass}}) {
+        SCOPED_TRACE(c.name);
+        RenderProfiler::Clear();
+        ScriptableRenderContext context;
+        // A target known only by name has no texture to draw into.
+        context.SetRenderTarget(RTHandles::Alloc(RenderTargetIdentifier {"_Unallocated"}, "_Unallocated"));
+        RenderingData data;
+        EXPECT_THROW(c.pass->Execute(context, data), RenderError);
+        ASSERT_EQ(RenderProfiler::Samples().size(), 1u);
+        EXPECT_TRUE(RenderProfiler::Samples()[0].closed);
+        EXPECT_FALSE(GlobalTextures::Find("_MapMaskTexture")) << "nothing is published after a failed draw";
+        EXPECT_EQ(CommandBufferPool::CountActive(), 0);
+    }
 }
 
 TEST_F(MapRendererFeatureTest, AFeatureDestroyedWithoutDisposalReleasesItsHandles)
