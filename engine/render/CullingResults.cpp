@@ -1,5 +1,7 @@
 #include "engine/render/CullingResults.h"
 
+#include <cstdint>
+
 #include "engine/core/GameObject.h"
 #include "engine/render/Rasterizer.h"
 
@@ -10,7 +12,7 @@ CullingResults CullingResults::Cull(int cullingMask, const Matrix4x4& viewProjec
     CullingResults results;
     const Rect view = Rect::MinMaxRect(-1, -1, 1, 1);
     for (auto& renderer : FindObjectsOfType<Renderer>()) {
-        if (!renderer->IsEnabled() || (cullingMask & (1 << renderer->Layer())) == 0)
+        if (!renderer->IsEnabled() || (static_cast<std::uint32_t>(cullingMask) & (1u << renderer->Layer())) == 0)
             continue;
         auto rect = Rasterizer::DeviceRect(renderer->WorldBounds(), viewProjection);
         if (rect && rect->Overlaps(view))

@@ -7,6 +7,7 @@
 #include "engine/camera/AdditionalCameraData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderProfiler.h"
 
 namespace engine::render {
 namespace {
@@ -65,6 +66,8 @@ void RenderPipeline::Render()
 {
     if (!renderer_)
         return;
+    // The profiler keeps one frame, so a long run does not grow it.
+    RenderProfiler::Clear();
     renderer_->ReleaseUnusedCameraTargets();
     std::vector<Ref<camera::Camera>> bases;
     for (auto& camera : camera::Camera::AllCameras())

@@ -3,6 +3,7 @@
 // every enabled base camera (cameras without per-camera data count as base), in order of depth, each
 // followed by the live overlays of its stack, drawn into the base camera's target. A camera whose
 // rendering throws is logged and the next one drawn. Without a renderer nothing is drawn.
+// The profiler samples of the frame drawn last stay readable until the next one.
 //
 //     auto& pipeline = engine::render::RenderPipeline::Current();
 //     pipeline.SetRenderer(std::make_unique<engine::render::ScriptableRenderer>());

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's record of profiling samples: one entry per scope, in the order the scopes opened,
 // with the command buffer it belonged to, the renderers drawn while it was open and whether it was
-// closed. Cleared by whoever reads it.
+// closed. The render pipeline clears it at the start of every frame it draws, so it holds that frame's.
 #include <string>
 #include <vector>
 

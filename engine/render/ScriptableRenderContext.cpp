@@ -1,6 +1,7 @@
 #include "engine/render/ScriptableRenderContext.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/render/GlobalTextures.h"
 #include "engine/render/Rasterizer.h"
@@ -14,7 +15,7 @@ bool Selected(const Renderer& renderer, const DrawingSettings& drawing, const Fi
 {
     if (!filtering.renderQueueRange.Contains(renderer.RenderQueue()))
         return false;
-    if ((filtering.layerMask & (1 << renderer.Layer())) == 0)
+    if ((static_cast<std::uint32_t>(filtering.layerMask) & (1u << renderer.Layer())) == 0)
         return false;
     if ((filtering.renderingLayerMask & renderer.RenderingLayerMask()) == 0)
         return false;

@@ -228,7 +228,6 @@ TEST_F(MapRendererFeatureTest, ADisposedFeatureAddsNoPassesUntilCreatedAgain)
     EXPECT_FALSE(feature.MaskTextureHandle());
     EXPECT_EQ(RTHandles::LiveCount(), live - 1) << "the mask the pass reallocated is released too";
     EXPECT_EQ(Mask(), nullptr) << "the published mask is gone with it";
-    RenderProfiler::Clear();
     Frame();
     EXPECT_TRUE(SampleNames().empty());
     feature.Dispose();
