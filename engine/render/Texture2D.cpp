@@ -5,16 +5,14 @@
 #include <cstring>
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 namespace engine {
 namespace {
 
 constexpr int kMaxSide = 16384;
 
-int Side(int value)
-{
-    return std::clamp(value, 1, kMaxSide);
-}
+int Side(int value) { return std::clamp(value, 1, kMaxSide); }
 
 } // namespace
 
@@ -52,6 +50,23 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> data)
     pixels_.assign(decoded, decoded + static_cast<std::size_t>(w) * h * 4);
     stbi_image_free(decoded);
     return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const
+{
+    const auto stride = static_cast<std::size_t>(width_) * static_cast<std::size_t>(BytesPerPixel());
+    std::vector<std::uint8_t> topDown(pixels_.size());
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height_); ++row)
+        std::memcpy(topDown.data() + row * stride,
+            pixels_.data() + (static_cast<std::size_t>(height_) - 1 - row) * stride, stride);
+    std::vector<std::uint8_t> out;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::uint8_t*>(data);
+        auto* target = static_cast<std::vector<std::uint8_t>*>(context);
+        target->insert(target->end(), bytes, bytes + size);
+    };
+    stbi_write_png_to_func(append, &out, width_, height_, BytesPerPixel(), topDown.data(), static_cast<int>(stride));
+    return out;
 }
 
 } // namespace engine

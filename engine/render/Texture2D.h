@@ -28,6 +28,8 @@ public:
     void Reinitialize(int width, int height, TextureFormat format);
     // False (texture unchanged) for data that is no image, or an image above 16384 pixels a side.
     bool LoadImage(std::span<const std::uint8_t> data);
+    // The pixels as a PNG file (grey for R8, RGBA otherwise), top row first as image files keep them.
+    std::vector<std::uint8_t> EncodeToPNG() const;
 
 private:
     int width_;
