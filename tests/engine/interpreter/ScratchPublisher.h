@@ -5,7 +5,6 @@
 // object goes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/core/DeploymentSettings.h"
 #include "engine/interpreter/PublisherKey.h"
 #include "engine/interpreter/detail/Base64.h"
+#include "tests/ScriptsGameCore/Common/TestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/ModuleSigner.h"
 
@@ -23,30 +23,12 @@ namespace engine::interpreter::testing {
 
 // Sets (or with nullopt removes) the environment override of a deployment setting, and puts the
 // previous value back when it goes.
-class ScopedSetting {
+class ScopedSetting : public GameCore::test::ScopedEnv {
 public:
-    ScopedSetting(std::string_view key, const std::optional<std::string>& value)
-        : name_(DeploymentSettings::EnvironmentName(key))
+    ScopedSetting(std::string_view key, std::optional<std::string> value)
+        : ScopedEnv(DeploymentSettings::EnvironmentName(key), std::move(value))
     {
-        if (const char* old = std::getenv(name_.c_str()))
-            previous_ = old;
-        Set(value);
     }
-    ~ScopedSetting() { Set(previous_); }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    void Set(const std::optional<std::string>& value)
-    {
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-    std::string name_;
-    std::optional<std::string> previous_;
 };
 
 class ScratchPublisher {
