@@ -1,5 +1,6 @@
-// content_build <description.json> --package <folder> [--server <folder>]
-// Builds the package and server folders of a content description (see ContentBuilder.h).
+// content_build <description.json> --package <folder> [--server <folder>] [--signing-key <pem file>]
+// Builds the package and server folders of a content description (see ContentBuilder.h); module
+// metadata is signed with the key file given, else the one the deployment settings name.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
             options.packageDir = argv[++i];
         } else if (arg == "--server" && i + 1 < argc) {
             options.serverDir = argv[++i];
+        } else if (arg == "--signing-key" && i + 1 < argc) {
+            options.signingKeyFile = argv[++i];
         } else if (description.empty() && !arg.starts_with("--")) {
             description = arg;
         } else {
@@ -24,7 +27,9 @@ int main(int argc, char** argv)
         }
     }
     if (description.empty() || options.packageDir.empty()) {
-        std::fprintf(stderr, "usage: content_build <description.json> --package <folder> [--server <folder>]\n");
+        std::fprintf(stderr,
+            "usage: content_build <description.json> --package <folder> [--server <folder>] "
+            "[--signing-key <pem file>]\n");
         return 2;
     }
     try {

@@ -1,5 +1,6 @@
 #include "tools/ContentBuilder.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "ScriptsGameCore/Encryption/EncryptedAssetBundleProvider.h"
@@ -15,6 +16,7 @@
 #include "engine/interpreter/Interpreter.h"
 #include "engine/interpreter/ModuleMetadata.h"
 #include "engine/json/FileIo.h"
+#include "tools/ModuleSigner.h"
 
 namespace tools {
 
@@ -63,8 +65,10 @@ std::string ReadSourceFile(const ContentDescription& description, const ContentE
     }
 }
 
-// The metadata of the text entries `entry.modules` names, made against this build's script host.
-std::string ModuleMetadataText(const ContentDescription& description, const ContentEntry& entry)
+// The metadata of the text entries `entry.modules` names, made against this build's script host
+// and signed by `signer`.
+std::string ModuleMetadataText(
+    const ContentDescription& description, const ContentEntry& entry, const ModuleSigner& signer)
 {
     const std::string place = "entry \"" + entry.address + "\"";
     if (entry.modules.empty()) {
@@ -85,17 +89,18 @@ std::string ModuleMetadataText(const ContentDescription& description, const Cont
         }
         modules.emplace_back(address, ReadSourceFile(description, *module));
     }
-    return engine::interpreter::ModuleMetadata::Describe(
-        entry.address, modules, engine::interpreter::Interpreter::HostApi())
-        .Serialize();
+    const auto metadata = engine::interpreter::ModuleMetadata::Describe(
+        entry.address, modules, engine::interpreter::Interpreter::HostApi());
+    return signer.Sign(metadata.Serialize());
 }
 
-Source ReadSource(const ContentDescription& description, const ContentEntry& entry)
+// `signer` is null when the description has no module metadata.
+Source ReadSource(const ContentDescription& description, const ContentEntry& entry, const ModuleSigner* signer)
 {
     const std::string place = "entry \"" + entry.address + "\"";
     if (entry.kind == "module_metadata") {
         return {AssetKind::Text, entry.type.empty() ? ResourceType::TextAsset().Name() : entry.type,
-            ModuleMetadataText(description, entry)};
+            ModuleMetadataText(description, entry, *signer)};
     }
     const fs::path path = description.sourceRoot / entry.source;
     Source source {AssetKind::Bytes, entry.type, ReadSourceFile(description, entry)};
@@ -191,6 +196,23 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
         }
     }
 
+    std::optional<ModuleSigner> signer;
+    for (const auto& group : description.groups) {
+        for (const auto& entry : group.entries) {
+            if (entry.kind != "module_metadata" || signer) {
+                continue;
+            }
+            const fs::path keyFile = ModuleSigner::KeyFile(options.signingKeyFile);
+            if (keyFile.empty()) {
+                throw std::runtime_error("entry \"" + entry.address
+                    + "\": module metadata must be signed, and no signing key is set (--signing-key or the "
+                      "deployment setting "
+                    + std::string(ModuleSigner::kSettingKey) + ")");
+            }
+            signer = ModuleSigner::FromPemFile(keyFile);
+        }
+    }
+
     // Read everything first, so a bad source writes nothing.
     struct PlannedBundle {
         const ContentGroup* group;
@@ -208,7 +230,7 @@ BuildResult ContentBuilder::Build(const ContentDescription& description, const B
             if (entry.address.empty()) {
                 throw std::runtime_error("content build: group \"" + group.name + "\" has an entry without address");
             }
-            Source source = ReadSource(description, entry);
+            Source source = ReadSource(description, entry, signer ? &*signer : nullptr);
             engine::content::CatalogAssetEntry asset;
             asset.keys.push_back(entry.address);
             asset.keys.insert(asset.keys.end(), entry.labels.begin(), entry.labels.end());

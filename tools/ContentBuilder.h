@@ -18,6 +18,9 @@
 // deployment settings) unless BuildOptions::encrypt says otherwise, and its bundles name the
 // encrypted-bundle provider unless the group names another; hash, CRC and size describe the
 // stored (encrypted) bytes.
+//
+// Module metadata entries are signed with the publisher's key (ModuleSigner.h); a description with
+// module metadata and no signing key does not build.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +36,9 @@ struct BuildOptions {
     std::filesystem::path packageDir;
     std::filesystem::path serverDir; // may be empty when no group is remote
     BundleEncryptor encrypt;
+    // The PEM private key that signs module metadata; empty: the deployment setting
+    // "module_signing_key_file" (see ModuleSigner.h). Only needed when there is module metadata.
+    std::filesystem::path signingKeyFile;
 };
 
 struct BuiltBundle {

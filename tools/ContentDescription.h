@@ -13,7 +13,7 @@
 // Kinds: "template" (object document), "text", "bytes", "config" ({"type", "fields"}),
 // "scene" (scene document), and "module_metadata": the supplementary metadata of code modules
 // (engine/interpreter/ModuleMetadata.h), made by the build from the entries its "modules" list
-// names by address, so it needs no "source":
+// names by address and signed with the publisher's key (ModuleSigner.h), so it needs no "source":
 //   {"address": "Assets/Code/metadata.json", "kind": "module_metadata", "labels": ["aot_module"],
 //    "modules": ["Assets/Code/main.lua"]}
 // Sources are relative to the description's folder.

@@ -1,6 +1,7 @@
 #include "engine/interpreter/Interpreter.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include <lua.hpp>
@@ -8,7 +9,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/interpreter/ModuleMetadata.h"
+#include "engine/interpreter/PublisherKey.h"
 #include "engine/interpreter/ScriptError.h"
+#include "engine/interpreter/SignedMetadata.h"
 #include "engine/interpreter/detail/ScriptRuntime.h"
 
 namespace engine::interpreter {
@@ -44,9 +47,19 @@ MetadataResult Interpreter::LoadMetadata(std::string_view bytes, MetadataMode mo
     };
     if (mode != MetadataMode::Consistent && mode != MetadataMode::SuperSet)
         return refuse(MetadataResult::InvalidMode, "mode " + std::to_string(static_cast<int>(mode)) + " is not a mode");
-    ModuleMetadata metadata;
     std::string error;
-    if (MetadataResult parsed = ModuleMetadata::Parse(bytes, metadata, error); parsed != MetadataResult::OK)
+    // Read on every load, so a changed setting applies and no key lingers from an earlier one.
+    const std::optional<PublisherKey> key = PublisherKey::FromSettings(error);
+    if (!key)
+        return refuse(MetadataResult::NoTrustedKey, error);
+    SignedMetadata envelope;
+    if (MetadataResult opened = SignedMetadata::Parse(bytes, envelope, error); opened != MetadataResult::OK)
+        return refuse(opened, error);
+    if (!key->Verifies(envelope.metadata, envelope.signature))
+        return refuse(MetadataResult::SignatureInvalid,
+            "the signature does not verify with the trusted publisher key (altered metadata or another signer)");
+    ModuleMetadata metadata;
+    if (MetadataResult parsed = ModuleMetadata::Parse(envelope.metadata, metadata, error); parsed != MetadataResult::OK)
         return refuse(parsed, error);
 
     const std::vector<std::string> host = HostApi();

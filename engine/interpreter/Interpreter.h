@@ -16,7 +16,7 @@
 // A module is a text chunk that defines component types with engine.RegisterComponent (see
 // LuaComponent.h); from then on object documents can name those types, so instantiating the
 // gameplay's initializer template hands control to the module's code. A module runs only when
-// loaded metadata names it with the digest of exactly the text given; a module already loaded
+// loaded metadata, signed by the publisher, names it with the digest of exactly the text given; a module already loaded
 // with the same text is not run again.
 #include <memory>
 #include <string>
@@ -49,8 +49,12 @@ public:
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
-    // Checks the metadata against this host's script API (as `mode` asks) and records its module
-    // digests. Nothing is recorded unless the result is OK; every other result is also logged as a
+    // Checks the publisher's signature of the metadata (SignedMetadata.h) with the one trusted key,
+    // the deployment setting "module_signing_public_key" (PublisherKey.h), then the metadata against
+    // this host's script API (as `mode` asks), and records its module digests. Unsigned metadata
+    // and a signature that does not verify give SignatureInvalid; without a usable key setting
+    // every metadata is refused (NoTrustedKey), so leaving the setting out never lets unchecked code
+    // run. Nothing is recorded unless the result is OK; every other result is also logged as a
     // warning that says why. Loading the same records again is OK.
     MetadataResult LoadMetadata(std::string_view bytes, MetadataMode mode);
     // Runs the module `name` (its content address). Throws ScriptError: Refused when no loaded

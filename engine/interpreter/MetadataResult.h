@@ -18,6 +18,11 @@ enum class MetadataResult {
     HostApiMismatch,
     // A module it names was already recorded (by earlier metadata) with another digest.
     ConflictingModule,
+    // Unsigned metadata, or a signature that the trusted publisher key does not verify.
+    SignatureInvalid,
+    // The deployment setting of the trusted publisher key is missing or not a key, so no metadata
+    // can be verified and none is accepted.
+    NoTrustedKey,
 };
 
 inline std::string_view MetadataResultName(MetadataResult result)
@@ -37,6 +42,10 @@ inline std::string_view MetadataResultName(MetadataResult result)
         return "HostApiMismatch";
     case MetadataResult::ConflictingModule:
         return "ConflictingModule";
+    case MetadataResult::SignatureInvalid:
+        return "SignatureInvalid";
+    case MetadataResult::NoTrustedKey:
+        return "NoTrustedKey";
     }
     return "Unknown";
 }

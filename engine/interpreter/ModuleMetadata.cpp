@@ -5,6 +5,7 @@
 
 #include <openssl/evp.h>
 
+#include "engine/interpreter/detail/MetadataHeader.h"
 #include "engine/json/Json.h"
 
 namespace engine::interpreter {
@@ -69,28 +70,15 @@ std::string ModuleMetadata::Serialize() const
 MetadataResult ModuleMetadata::Parse(std::string_view bytes, ModuleMetadata& out, std::string& error)
 {
     Json doc;
-    try {
-        doc = engine::json::Parse(bytes);
-    } catch (const std::exception& e) {
-        error = std::string("not a JSON document: ") + e.what();
-        return MetadataResult::BadFormat;
-    }
+    std::int64_t version = 0;
+    if (MetadataResult header = detail::ReadMetadataHeader(bytes, doc, version, error); header != MetadataResult::OK)
+        return header;
     const auto fail = [&error](std::string what) {
         error = std::move(what);
         return MetadataResult::BadFormat;
     };
-    if (!doc.is_object())
-        return fail("the document is not a JSON object");
-    if (doc.value("format", Json()) != Json(kFormat))
-        return fail("\"format\" is not \"" + std::string(kFormat) + "\"");
-    const Json& version = doc.value("version", Json());
-    if (!version.is_number_integer())
-        return fail("\"version\" must be an integer");
-    if (version.get<std::int64_t>() != kVersion) {
-        error = "format version " + version.dump() + " is not read by this host (it reads " + std::to_string(kVersion)
-            + ")";
-        return MetadataResult::UnsupportedVersion;
-    }
+    if (version != kVersion)
+        return detail::RefuseVersion(version, error);
     ModuleMetadata parsed;
     if (auto it = doc.find("name"); it != doc.end()) {
         if (!it->is_string())

@@ -45,6 +45,7 @@ public:
             "components": [{"type": "Gameplay.GameInitializer", "fields": {"title": "demo"}}]})");
         tools::BuildOptions options;
         options.packageDir = engine_->Options().streamingAssetsPath;
+        options.signingKeyFile = publisher_.KeyFile();
         tools::ContentBuilder::Build(tools::ContentDescription::FromJson(description, dir_.Path()), options);
     }
 

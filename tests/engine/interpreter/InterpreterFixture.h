@@ -1,6 +1,6 @@
 #pragma once
-// An engine with its interpreter, and a way to load a module the way the patch flow does: its
-// metadata first, then its text.
+// An engine with its interpreter that trusts a publisher key made for the test, and a way to load a
+// module the way the patch flow does: its signed metadata first, then its text.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/interpreter/ModuleMetadata.h"
 #include "engine/interpreter/Sandbox.h"
 #include "engine/interpreter/ScriptError.h"
+#include "tests/engine/interpreter/ScratchPublisher.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
@@ -19,13 +20,17 @@ namespace engine::interpreter::testing {
 
 class InterpreterFixture : public ::testing::Test {
 public:
-    InterpreterFixture() : engine_(std::make_unique<Engine>(gctest::TestEngineOptions(dir_.Path()))) { }
+    InterpreterFixture() : engine_(std::make_unique<Engine>(gctest::TestEngineOptions(dir_.Path())))
+    {
+        publisher_.Trust();
+    }
 
     Interpreter& Scripts() { return Interpreter::Get(); }
 
-    static std::string MetadataFor(const std::string& module, const std::string& text)
+    // Signed by the trusted publisher.
+    std::string MetadataFor(const std::string& module, const std::string& text) const
     {
-        return ModuleMetadata::Describe("test", {{module, text}}, Interpreter::HostApi()).Serialize();
+        return publisher_.Sign(ModuleMetadata::Describe("test", {{module, text}}, Interpreter::HostApi()).Serialize());
     }
 
     const ModuleInfo& Load(const std::string& module, const std::string& text)
@@ -60,6 +65,7 @@ public:
     std::vector<gctest::LogEntry> Exceptions() const { return log_.OfType(LogType::Exception); }
 
     gctest::TempDir dir_;
+    ScratchPublisher publisher_;
     std::unique_ptr<Engine> engine_;
     gctest::LogRecorder log_;
 };

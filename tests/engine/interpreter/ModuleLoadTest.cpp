@@ -19,9 +19,11 @@ Json MetadataJson(const std::vector<std::string>& hostApi)
     return engine::json::Parse(ModuleMetadata::Describe("test", {{kModule, kText}}, hostApi).Serialize());
 }
 
+// The metadata text of each row is signed by the trusted publisher, so the checks after the
+// signature's are what the row shows.
 struct MetadataCase {
     const char* name;
-    std::string bytes;
+    std::string text;
     MetadataMode mode;
     MetadataResult expected;
 };
@@ -34,7 +36,8 @@ class MetadataChecks : public InterpreterFixture, public ::testing::WithParamInt
 TEST_P(MetadataChecks, GiveTheirResultCode)
 {
     const MetadataCase& c = GetParam();
-    EXPECT_EQ(MetadataResultName(Scripts().LoadMetadata(c.bytes, c.mode)), MetadataResultName(c.expected));
+    EXPECT_EQ(
+        MetadataResultName(Scripts().LoadMetadata(publisher_.Sign(c.text), c.mode)), MetadataResultName(c.expected));
     // Only OK metadata records anything a module can be checked against.
     if (c.expected == MetadataResult::OK) {
         EXPECT_NO_THROW(Scripts().LoadModule(kModule, kText));
@@ -53,8 +56,8 @@ std::vector<MetadataCase> MetadataCases()
     newer.push_back("engine.Teleport");
     Json wrongTag = MetadataJson(host);
     wrongTag["format"] = "something else";
-    Json version2 = MetadataJson(host);
-    version2["version"] = 2;
+    Json version3 = MetadataJson(host);
+    version3["version"] = 3;
     Json badDigest = MetadataJson(host);
     badDigest["modules"][0]["sha256"] = "ABC";
     Json twice = MetadataJson(host);
@@ -72,7 +75,7 @@ std::vector<MetadataCase> MetadataCases()
         {"notJson", "{{", MetadataMode::SuperSet, MetadataResult::BadFormat},
         {"empty", "", MetadataMode::SuperSet, MetadataResult::BadFormat},
         {"wrongFormatTag", text(wrongTag), MetadataMode::SuperSet, MetadataResult::BadFormat},
-        {"laterVersion", text(version2), MetadataMode::SuperSet, MetadataResult::UnsupportedVersion},
+        {"laterVersion", text(version3), MetadataMode::SuperSet, MetadataResult::UnsupportedVersion},
         {"malformedDigest", text(badDigest), MetadataMode::SuperSet, MetadataResult::BadFormat},
         {"moduleNamedTwice", text(twice), MetadataMode::SuperSet, MetadataResult::BadFormat},
         {"noHostApi", text(noApi), MetadataMode::SuperSet, MetadataResult::BadFormat},
