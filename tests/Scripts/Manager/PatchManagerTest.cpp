@@ -7,6 +7,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "engine/interpreter/Interpreter.h"
 #include "engine/interpreter/ModuleMetadata.h"
+#include "tools/ModuleSigner.h"
 
 namespace GameCore::test {
 namespace {
@@ -392,9 +393,11 @@ TEST_F(PatchManagerTest, CodeModulesLoadAfterThePatchAndOneThatFailsMakesTheRunF
         WriteText(Sources() / "meta.txt",
             std::string(row.vouched ? row.vouched : "") == "bad"
                 ? std::string("not metadata")
-                : engine::interpreter::ModuleMetadata::Describe(
-                    "Gameplay", {{address, vouched}}, engine::interpreter::Interpreter::HostApi())
-                      .Serialize());
+                // Signed with the key the deployment settings name, whose public half they trust.
+                : tools::ModuleSigner::FromPemFile(tools::ModuleSigner::KeyFile({}))
+                      .Sign(engine::interpreter::ModuleMetadata::Describe(
+                          "Gameplay", {{address, vouched}}, engine::interpreter::Interpreter::HostApi())
+                              .Serialize()));
         WriteText(Sources() / "hello.txt", "hello");
         const Json groups
             = Json::array({Group("base", false, Json::array({TextEntry("Assets/base/hello.txt", "hello.txt")})),
