@@ -52,28 +52,45 @@ RectTransform* RectOf(engine::Component& target)
     return target.GetComponent<RectTransform>().Get();
 }
 
-class MoveScope final : public TweenFrame::PropertyScope {
+// What the component scopes share: Open stores the value it finds and writes the entry's value,
+// Close writes the stored one back; a target destroyed meanwhile is skipped with a warning.
+template<class T> class StoredValueScope : public TweenFrame::PropertyScope {
 public:
-    MoveScope(std::shared_ptr<const Entry> p, bool local) : PropertyScope(std::move(p)), isLocal(local) { }
-    void Open() override
+    using PropertyScope::PropertyScope;
+    void Open() final
     {
         engine::Component* target = LiveTarget(*Property);
         if (!target)
             return;
         start = Read(*target);
-        Write(*target, Property->IsRelative ? start + Property->EndValueVector3 : Property->EndValueVector3);
+        Write(*target, OpenedValue(start), true);
     }
-    void Close() override
+    void Close() final
     {
         if (engine::Component* target = LiveTarget(*Property))
-            Write(*target, start);
+            Write(*target, start, false);
     }
 
+    T start {};
+
+protected:
+    virtual T Read(engine::Component& target) const = 0;
+    // `opening`: the entry's value is being applied (else the stored one restored).
+    virtual void Write(engine::Component& target, const T& value, bool opening) const = 0;
+    virtual T OpenedValue(const T& found) const = 0;
+};
+
+class MoveScope final : public StoredValueScope<Vector3> {
+public:
+    MoveScope(std::shared_ptr<const Entry> p, bool local) : StoredValueScope(std::move(p)), isLocal(local) { }
     const bool isLocal;
-    Vector3 start;
 
 private:
-    Vector3 Read(engine::Component& target) const
+    Vector3 OpenedValue(const Vector3& found) const override
+    {
+        return Property->IsRelative ? found + Property->EndValueVector3 : Property->EndValueVector3;
+    }
+    Vector3 Read(engine::Component& target) const override
     {
         engine::Transform& t = AsTransform(target);
         if (isLocal)
@@ -84,7 +101,7 @@ private:
         }
         return t.Position();
     }
-    void Write(engine::Component& target, Vector3 v) const
+    void Write(engine::Component& target, const Vector3& v, bool) const override
     {
         engine::Transform& t = AsTransform(target);
         if (isLocal) {
@@ -102,46 +119,36 @@ private:
     }
 };
 
-class ScaleScope final : public TweenFrame::PropertyScope {
+class ScaleScope final : public StoredValueScope<Vector3> {
 public:
-    using PropertyScope::PropertyScope;
-    void Open() override
-    {
-        engine::Component* target = LiveTarget(*Property);
-        if (!target)
-            return;
-        engine::Transform& t = AsTransform(*target);
-        start = t.LocalScale();
-        t.SetLocalScale(Property->IsRelative ? start + Property->EndValueVector3 : Property->EndValueVector3);
-    }
-    void Close() override
-    {
-        if (engine::Component* target = LiveTarget(*Property))
-            AsTransform(*target).SetLocalScale(start);
-    }
-    Vector3 start;
-};
-
-class FadeScope final : public TweenFrame::PropertyScope {
-public:
-    using PropertyScope::PropertyScope;
-    void Open() override
-    {
-        engine::Component* target = LiveTarget(*Property);
-        if (!target)
-            return;
-        start = Read(*target);
-        Write(*target, Property->EndValueFloat);
-    }
-    void Close() override
-    {
-        if (engine::Component* target = LiveTarget(*Property))
-            Write(*target, start);
-    }
-    float start = 0;
+    using StoredValueScope::StoredValueScope;
 
 private:
-    static float Read(engine::Component& target)
+    Vector3 OpenedValue(const Vector3& found) const override
+    {
+        return Property->IsRelative ? found + Property->EndValueVector3 : Property->EndValueVector3;
+    }
+    Vector3 Read(engine::Component& target) const override { return AsTransform(target).LocalScale(); }
+    void Write(engine::Component& target, const Vector3& v, bool) const override { AsTransform(target).SetLocalScale(v); }
+};
+
+engine::ui::CanvasGroup* ExactlyCanvasGroup(engine::Component& target)
+{
+    return typeid(target) == typeid(engine::ui::CanvasGroup) ? static_cast<engine::ui::CanvasGroup*>(&target) : nullptr;
+}
+
+engine::camera::Camera* ExactlyCamera(engine::Component& target)
+{
+    return typeid(target) == typeid(engine::camera::Camera) ? static_cast<engine::camera::Camera*>(&target) : nullptr;
+}
+
+class FadeScope final : public StoredValueScope<float> {
+public:
+    using StoredValueScope::StoredValueScope;
+
+private:
+    float OpenedValue(const float&) const override { return Property->EndValueFloat; }
+    float Read(engine::Component& target) const override
     {
         if (auto* g = dynamic_cast<engine::ui::Graphic*>(&target))
             return g->GetColor().a;
@@ -149,7 +156,7 @@ private:
             return group->Alpha();
         throw NotImplementedError("TweenFrame: a Fade entry cannot fade a " + target.GetTypeName());
     }
-    static void Write(engine::Component& target, float alpha)
+    void Write(engine::Component& target, const float& alpha, bool) const override
     {
         if (auto* g = dynamic_cast<engine::ui::Graphic*>(&target)) {
             engine::Color c = g->GetColor();
@@ -163,32 +170,15 @@ private:
         }
         throw NotImplementedError("TweenFrame: a Fade entry cannot fade a " + target.GetTypeName());
     }
-    static engine::ui::CanvasGroup* ExactlyCanvasGroup(engine::Component& target)
-    {
-        return typeid(target) == typeid(engine::ui::CanvasGroup) ? static_cast<engine::ui::CanvasGroup*>(&target) : nullptr;
-    }
 };
 
-class ColorScope final : public TweenFrame::PropertyScope {
+class ColorScope final : public StoredValueScope<engine::Color> {
 public:
-    using PropertyScope::PropertyScope;
-    void Open() override
-    {
-        engine::Component* target = LiveTarget(*Property);
-        if (!target)
-            return;
-        start = Read(*target);
-        Write(*target, Property->EndValueColor);
-    }
-    void Close() override
-    {
-        if (engine::Component* target = LiveTarget(*Property))
-            Write(*target, start);
-    }
-    engine::Color start;
+    using StoredValueScope::StoredValueScope;
 
 private:
-    static engine::Color Read(engine::Component& target)
+    engine::Color OpenedValue(const engine::Color&) const override { return Property->EndValueColor; }
+    engine::Color Read(engine::Component& target) const override
     {
         if (auto* g = dynamic_cast<engine::ui::Graphic*>(&target))
             return g->GetColor();
@@ -196,7 +186,7 @@ private:
             return camera->BackgroundColor();
         throw NotImplementedError("TweenFrame: a Color entry cannot colour a " + target.GetTypeName());
     }
-    static void Write(engine::Component& target, engine::Color color)
+    void Write(engine::Component& target, const engine::Color& color, bool) const override
     {
         if (auto* g = dynamic_cast<engine::ui::Graphic*>(&target)) {
             g->SetColor(color);
@@ -207,10 +197,6 @@ private:
             return;
         }
         throw NotImplementedError("TweenFrame: a Color entry cannot colour a " + target.GetTypeName());
-    }
-    static engine::camera::Camera* ExactlyCamera(engine::Component& target)
-    {
-        return typeid(target) == typeid(engine::camera::Camera) ? static_cast<engine::camera::Camera*>(&target) : nullptr;
     }
 };
 
@@ -242,26 +228,17 @@ private:
     }
 };
 
-class EnabledScope final : public TweenFrame::PropertyScope {
+class EnabledScope final : public StoredValueScope<bool> {
 public:
-    using PropertyScope::PropertyScope;
-    void Open() override
-    {
-        engine::Component* target = LiveTarget(*Property);
-        if (!target)
-            return;
-        engine::Behaviour& b = AsBehaviour(*target);
-        start = b.IsEnabled();
-        b.SetEnabled(Property->OptionalBool);
-    }
-    void Close() override
-    {
-        if (engine::Component* target = LiveTarget(*Property))
-            AsBehaviour(*target).SetEnabled(start);
-    }
-    bool start = false;
+    using StoredValueScope::StoredValueScope;
 
 private:
+    bool OpenedValue(const bool&) const override { return Property->OptionalBool; }
+    bool Read(engine::Component& target) const override { return AsBehaviour(target).IsEnabled(); }
+    void Write(engine::Component& target, const bool& enabled, bool) const override
+    {
+        AsBehaviour(target).SetEnabled(enabled);
+    }
     static engine::Behaviour& AsBehaviour(engine::Component& target)
     {
         if (auto* b = dynamic_cast<engine::Behaviour*>(&target))
@@ -270,27 +247,21 @@ private:
     }
 };
 
-class PivotScope final : public TweenFrame::PropertyScope {
+class PivotScope final : public StoredValueScope<engine::Vector2> {
 public:
-    using PropertyScope::PropertyScope;
-    void Open() override
-    {
-        engine::Component* target = LiveTarget(*Property);
-        if (!target)
-            return;
-        RectTransform& r = AsRect(*target);
-        start = r.Pivot();
-        TweenFrame::SetPivot(r, Property->EndValueVector2);
-    }
-    void Close() override
-    {
-        // Only the pivot goes back; the position SetPivot set stays.
-        if (engine::Component* target = LiveTarget(*Property))
-            AsRect(*target).SetPivot(start);
-    }
-    engine::Vector2 start;
+    using StoredValueScope::StoredValueScope;
 
 private:
+    engine::Vector2 OpenedValue(const engine::Vector2&) const override { return Property->EndValueVector2; }
+    engine::Vector2 Read(engine::Component& target) const override { return AsRect(target).Pivot(); }
+    // Opening moves the pivot and keeps the world position; closing puts back only the pivot.
+    void Write(engine::Component& target, const engine::Vector2& pivot, bool opening) const override
+    {
+        if (opening)
+            TweenFrame::SetPivot(AsRect(target), pivot);
+        else
+            AsRect(target).SetPivot(pivot);
+    }
     static RectTransform& AsRect(engine::Component& target)
     {
         if (RectTransform* r = dynamic_cast<RectTransform*>(&target))
