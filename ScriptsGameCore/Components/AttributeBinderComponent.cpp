@@ -465,6 +465,8 @@ void AttributeBinderComponent::BindHandler(
 
 template void AttributeBinderComponent::BindAttribute<std::optional<std::string>>(
     Kind, const std::string&, std::function<std::optional<std::string>()>);
+template void AttributeBinderComponent::BindAttribute<std::string>(
+    Kind, const std::string&, std::function<std::string()>);
 template void AttributeBinderComponent::BindAttribute<std::int32_t>(
     Kind, const std::string&, std::function<std::int32_t()>);
 template void AttributeBinderComponent::BindAttribute<float>(Kind, const std::string&, std::function<float()>);

@@ -118,6 +118,8 @@ public:
             BindAttribute(Kind::Integer, key, std::function<std::int32_t()>(std::move(getter)));
         else if constexpr (std::is_same_v<R, float>)
             BindAttribute(Kind::Float, key, std::function<float()>(std::move(getter)));
+        else if constexpr (std::is_same_v<R, std::string>)
+            BindAttribute(Kind::Text, key, std::function<std::string()>(std::move(getter)));
         else if constexpr (std::is_convertible_v<R, std::optional<std::string>>)
             BindAttribute(Kind::Text, key, std::function<std::optional<std::string>()>(std::move(getter)));
         else

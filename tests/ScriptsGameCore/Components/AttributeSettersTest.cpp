@@ -327,7 +327,7 @@ TEST_F(AttributeSettersTest, FactoryWithoutAMatchWarnsWithTheTypeName)
     EXPECT_TRUE(log.Contains(engine::LogType::Warning, "No setter found for component type " + toggle->GetTypeName()));
 }
 
-TEST(NumberTextTest, SpecialFloats)
+TEST(NumberTextTest, UnusualFloats)
 {
     EXPECT_EQ(NumberText::FormatFloat(std::numeric_limits<float>::quiet_NaN()), "NaN");
     EXPECT_EQ(NumberText::FormatFloat(-0.5f), "-0.5");
