@@ -1,8 +1,23 @@
 #include "ScriptsGameCore/Components/AttributeBinderComponent.h"
 
+#include "ScriptsGameCore/Components/AnimatorStateAttributeSetter.h"
+#include "ScriptsGameCore/Components/ButtonAttributeSetter.h"
+#include "ScriptsGameCore/Components/CanvasGroupAttributeSetter.h"
+#include "ScriptsGameCore/Components/ImageAttributeSetter.h"
+#include "ScriptsGameCore/Components/LegacyAnimationAttributeSetter.h"
+#include "ScriptsGameCore/Components/RichTextAttributeSetter.h"
+#include "ScriptsGameCore/Components/ScrollbarAttributeSetter.h"
+#include "ScriptsGameCore/Components/SliderAttributeSetter.h"
+#include "ScriptsGameCore/Components/StateSwitcherAttributeSetter.h"
+#include "ScriptsGameCore/Components/StateToggleAttributeSetter.h"
+#include "ScriptsGameCore/Components/TextAttributeSetter.h"
+#include "ScriptsGameCore/Components/ToggleAttributeSetter.h"
+#include "ScriptsGameCore/Components/TransformAttributeSetter.h"
+#include "ScriptsGameCore/Components/TweenAnimationAttributeSetter.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/RecordRegistry.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
@@ -549,7 +564,14 @@ engine::Ref<engine::ui::Toggle> AttributeBinderComponent::BindToggle(
     return toggle;
 }
 
-void AttributeBinderComponent::RegisterFields(engine::FieldTable<AttributeBinderComponent>& table) { (void)table; }
+void AttributeBinderComponent::RegisterFields(engine::FieldTable<AttributeBinderComponent>& table)
+{
+    table.Field("textAttributes", &AttributeBinderComponent::textAttributes)
+        .Field("integerAttributes", &AttributeBinderComponent::integerAttributes)
+        .Field("floatAttributes", &AttributeBinderComponent::floatAttributes)
+        .Field("booleanAttributes", &AttributeBinderComponent::booleanAttributes)
+        .Field("namedComponentRefs", &AttributeBinderComponent::namedComponentRefs);
+}
 
 // Binder
 
@@ -620,3 +642,18 @@ void AttributeBinderComponent::Binder::Update()
 } // namespace GameCore
 
 GC_REGISTER_COMPONENT(GameCore::AttributeBinderComponent)
+// Every setter a template may store, registered with the component whose lists hold them.
+GC_REGISTER_RECORD(GameCore::TextAttributeSetter)
+GC_REGISTER_RECORD(GameCore::RichTextAttributeSetter)
+GC_REGISTER_RECORD(GameCore::ImageAttributeSetter)
+GC_REGISTER_RECORD(GameCore::CanvasGroupAttributeSetter)
+GC_REGISTER_RECORD(GameCore::SliderAttributeSetter)
+GC_REGISTER_RECORD(GameCore::ScrollbarAttributeSetter)
+GC_REGISTER_RECORD(GameCore::TransformAttributeSetter)
+GC_REGISTER_RECORD(GameCore::ToggleAttributeSetter)
+GC_REGISTER_RECORD(GameCore::ButtonAttributeSetter)
+GC_REGISTER_RECORD(GameCore::StateSwitcherAttributeSetter)
+GC_REGISTER_RECORD(GameCore::StateToggleAttributeSetter)
+GC_REGISTER_RECORD(GameCore::TweenAnimationAttributeSetter)
+GC_REGISTER_RECORD(GameCore::LegacyAnimationAttributeSetter)
+GC_REGISTER_RECORD(GameCore::AnimatorStateAttributeSetter)

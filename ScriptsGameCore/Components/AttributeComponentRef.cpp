@@ -6,6 +6,7 @@
 #include "ScriptsGameCore/Components/ButtonAttributeSetter.h"
 #include "ScriptsGameCore/Components/CanvasGroupAttributeSetter.h"
 #include "ScriptsGameCore/Components/ImageAttributeSetter.h"
+#include "ScriptsGameCore/Components/RichTextAttributeSetter.h"
 #include "ScriptsGameCore/Components/ScrollbarAttributeSetter.h"
 #include "ScriptsGameCore/Components/SliderAttributeSetter.h"
 #include "ScriptsGameCore/Components/StateSwitcherAttributeSetter.h"
@@ -40,14 +41,16 @@ template<class TSetter> SetterChoice Choice()
 
 const std::vector<SetterChoice>& ChoicesOf(EComponentHint hint)
 {
-    static const std::vector<SetterChoice> text {Choice<TextAttributeSetter>()};
+    static const std::vector<SetterChoice> text {Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>()};
     static const std::vector<SetterChoice> integer {
         Choice<TextAttributeSetter>(), Choice<StateSwitcherAttributeSetter>()};
-    static const std::vector<SetterChoice> floating {Choice<TextAttributeSetter>(), Choice<ImageAttributeSetter>(),
-        Choice<CanvasGroupAttributeSetter>(), Choice<SliderAttributeSetter>(), Choice<ScrollbarAttributeSetter>()};
+    static const std::vector<SetterChoice> floating {Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>(),
+        Choice<ImageAttributeSetter>(), Choice<CanvasGroupAttributeSetter>(), Choice<SliderAttributeSetter>(),
+        Choice<ScrollbarAttributeSetter>()};
     static const std::vector<SetterChoice> boolean {Choice<TransformAttributeSetter>(), Choice<ToggleAttributeSetter>(),
-        Choice<ButtonAttributeSetter>(), Choice<TextAttributeSetter>(), Choice<StateSwitcherAttributeSetter>(),
-        Choice<TweenAnimationAttributeSetter>(), Choice<StateToggleAttributeSetter>()};
+        Choice<ButtonAttributeSetter>(), Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>(),
+        Choice<StateSwitcherAttributeSetter>(), Choice<TweenAnimationAttributeSetter>(),
+        Choice<StateToggleAttributeSetter>()};
     static const std::vector<SetterChoice> none;
     switch (hint) {
     case EComponentHint::TextComponent:

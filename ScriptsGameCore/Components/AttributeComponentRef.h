@@ -10,6 +10,7 @@
 #include "ScriptsGameCore/Components/IAttributeSetter.h"
 #include "ScriptsGameCore/Components/NamedComponentRef.h"
 #include "engine/core/Component.h"
+#include "engine/core/RecordRegistry.h"
 #include "engine/core/Ref.h"
 
 namespace GameCore {
@@ -29,6 +30,13 @@ template<EComponentHint Hint> struct AttributeComponentRef {
     // A new setter bound to `component`; none, with a warning naming the component's type, when
     // this kind accepts no such component.
     static std::shared_ptr<IAttributeSetter> CreateSetter(engine::Component& component);
+
+    static void RegisterFields(engine::RecordFields<AttributeComponentRef>& table)
+    {
+        table.Field("name", &AttributeComponentRef::name)
+            .Field("componentRef", &AttributeComponentRef::componentRef)
+            .Field("setter", &AttributeComponentRef::setter);
+    }
 };
 
 using TextComponentRef = AttributeComponentRef<EComponentHint::TextComponent>;

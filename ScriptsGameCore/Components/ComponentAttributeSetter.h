@@ -2,6 +2,7 @@
 // Base of the setters: every operation does nothing until a concrete setter overrides it. The
 // component is held weakly, so a setter outliving its component writes nowhere.
 #include "ScriptsGameCore/Components/IAttributeSetter.h"
+#include "engine/core/RecordRegistry.h"
 #include "engine/core/Ref.h"
 
 namespace GameCore {
@@ -37,6 +38,12 @@ public:
         (void)value;
     }
     void SetVariable(const std::vector<engine::Value>& variables) override { (void)variables; }
+
+    // Serialized field of every concrete setter: boundComponent.
+    template<class Self> static void RegisterFields(engine::RecordFields<Self>& table)
+    {
+        table.Field("boundComponent", &ComponentAttributeSetter::boundComponent);
+    }
 
     engine::Ref<TComponent> boundComponent;
 };

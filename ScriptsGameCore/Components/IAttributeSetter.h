@@ -1,20 +1,20 @@
 #pragma once
 // Shows a value on the one component a setter was made for. An operation a setter does not support
 // does nothing. A text value may be null, which some setters treat apart from an empty text.
+// Setters are stored with a view's template as type-tagged records (their class and bound component).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/RecordRegistry.h"
 #include "engine/core/Value.h"
 #include "engine/localization/LocalizedString.h"
 
 namespace GameCore {
 
-class IAttributeSetter {
+class IAttributeSetter : public engine::PolymorphicRecord {
 public:
-    virtual ~IAttributeSetter() = default;
-
     virtual void Set(const std::optional<std::string>& value) = 0;
     virtual void Set(std::int32_t value) = 0;
     virtual void Set(float value) = 0;

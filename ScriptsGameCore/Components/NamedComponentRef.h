@@ -5,6 +5,7 @@
 
 #include "ScriptsGameCore/Components/ComponentSelectorAttribute.h"
 #include "engine/core/Component.h"
+#include "engine/core/RecordRegistry.h"
 #include "engine/core/Ref.h"
 
 namespace GameCore {
@@ -20,6 +21,11 @@ struct NamedComponentRef {
     engine::Ref<engine::Component> componentRef;
 
     bool IsMatch(std::string_view searchString) const { return NameContainsIgnoringCase(name, searchString); }
+
+    static void RegisterFields(engine::RecordFields<NamedComponentRef>& table)
+    {
+        table.Field("name", &NamedComponentRef::name).Field("componentRef", &NamedComponentRef::componentRef);
+    }
 };
 
 } // namespace GameCore

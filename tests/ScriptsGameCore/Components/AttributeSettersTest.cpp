@@ -14,6 +14,7 @@
 #include "ScriptsGameCore/Components/ImageAttributeSetter.h"
 #include "ScriptsGameCore/Components/LegacyAnimationAttributeSetter.h"
 #include "ScriptsGameCore/Components/NumberText.h"
+#include "ScriptsGameCore/Components/RichTextAttributeSetter.h"
 #include "ScriptsGameCore/Components/ScrollbarAttributeSetter.h"
 #include "ScriptsGameCore/Components/SliderAttributeSetter.h"
 #include "ScriptsGameCore/Components/StateSwitcher.h"
@@ -26,6 +27,7 @@
 #include "ScriptsGameCore/Components/TweenAnimationAttributeSetter.h"
 #include "engine/animation/AnimationClip.h"
 #include "engine/core/GameObject.h"
+#include "engine/text/UIText.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -288,6 +290,10 @@ TEST_F(AttributeSettersTest, FactoriesPickTheFirstMatchingSetterPerKind)
     engine::Component* transform = &object->GetTransform();
 
     EXPECT_TRUE(IsA<TextAttributeSetter>(TextComponentRef::CreateSetter(*text)));
+    auto richText = GameObject::Create("rich")->AddComponent<engine::text::UIText>();
+    EXPECT_TRUE(IsA<RichTextAttributeSetter>(TextComponentRef::CreateSetter(*richText)));
+    EXPECT_TRUE(IsA<RichTextAttributeSetter>(FloatComponentRef::CreateSetter(*richText)));
+    EXPECT_TRUE(IsA<RichTextAttributeSetter>(BooleanComponentRef::CreateSetter(*richText)));
     EXPECT_TRUE(IsA<TextAttributeSetter>(IntegerComponentRef::CreateSetter(*text)));
     EXPECT_TRUE(IsA<StateSwitcherAttributeSetter>(IntegerComponentRef::CreateSetter(*switcher)));
     EXPECT_TRUE(IsA<ImageAttributeSetter>(FloatComponentRef::CreateSetter(*image)));
