@@ -5,6 +5,7 @@
 #include <fstream>
 #include <utility>
 
+#include "engine/core/CultureInfo.h"
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -156,6 +157,14 @@ std::string Application::Version() { return CurrentOptions().version; }
 RuntimePlatform Application::Platform() { return CurrentOptions().platform; }
 std::string Application::DeviceModel() { return CurrentOptions().deviceModel; }
 std::string Application::DeviceUniqueIdentifier() { return CurrentOptions().deviceUniqueIdentifier; }
+SystemLanguage Application::SystemLanguage() { return CurrentOptions().systemLanguage; }
+
+SystemLanguage EngineOptions::DefaultSystemLanguage()
+{
+    if (auto configured = DeploymentSettings::Get("system_language"); configured && !configured->empty())
+        return SystemLanguageFromCulture(*configured);
+    return SystemLanguageFromCulture(CultureInfo::CurrentCultureName());
+}
 
 bool Application::IsEditor()
 {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/SystemLanguage.h"
+
 namespace engine {
 
 enum class RuntimePlatform {
@@ -35,6 +37,7 @@ public:
     static bool IsMobilePlatform();
     static std::string DeviceModel();
     static std::string DeviceUniqueIdentifier();
+    static engine::SystemLanguage SystemLanguage();
 
     // Asks the running engine to quit (OnApplicationQuit on every live behaviour, once) and records
     // the request.

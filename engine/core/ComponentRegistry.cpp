@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -54,6 +55,12 @@ const char* FieldKindName(FieldKind kind)
         return "List";
     case FieldKind::Json:
         return "Json";
+    case FieldKind::Record:
+        return "Record";
+    case FieldKind::PolymorphicRecord:
+        return "PolymorphicRecord";
+    case FieldKind::EventBindings:
+        return "EventBindings";
     }
     return "?";
 }
@@ -83,16 +90,43 @@ Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>
 
 void ThrowFieldError(const std::string& message) { throw SerializationError(message); }
 
+namespace {
+thread_local std::vector<std::string> placeSegments;
+}
+
+FieldPlace::FieldPlace(std::string segment) { placeSegments.push_back(std::move(segment)); }
+
+FieldPlace::~FieldPlace() { placeSegments.pop_back(); }
+
+std::string FieldPlace::Current()
+{
+    std::string out;
+    for (const auto& segment : placeSegments)
+        out += segment;
+    return out.empty() ? std::string("Document") : out;
+}
+
+void ReportLoadError(const std::string& message) { Log::Error(FieldPlace::Current() + ": " + message); }
+
 } // namespace detail
 
-ComponentType::ComponentType(
-    std::string qualifiedName, std::type_index cppType, Factory factory, std::vector<FieldInfo> fields)
+ComponentType::ComponentType(std::string qualifiedName, std::type_index cppType, Factory factory,
+    std::vector<FieldInfo> fields, std::vector<MethodInfo> methods)
     : name_(std::move(qualifiedName)),
       shortName_(ShortTypeName(name_)),
       cppType_(cppType),
       factory_(std::move(factory)),
-      fields_(std::move(fields))
+      fields_(std::move(fields)),
+      methods_(std::move(methods))
 {
+}
+
+const MethodInfo* ComponentType::FindMethod(std::string_view name) const
+{
+    for (const auto& m : methods_)
+        if (m.name == name)
+            return &m;
+    return nullptr;
 }
 
 const FieldInfo* ComponentType::FindField(std::string_view name) const

@@ -11,7 +11,12 @@
 //
 // Field values in JSON: bool, integer and float numbers, strings; Vector2/3/4, Quaternion, Color and
 // Rect as arrays of numbers ([x, y, z], [r, g, b, a], [x, y, width, height]); an object reference
-// as the document id of its target, or null; lists as arrays; Json fields as they are.
+// as the document id of its target, or null; lists as arrays; Json fields as they are; records and
+// polymorphic records as objects (RecordRegistry.h); authored event bindings as arrays of calls
+// (EventBindingList.h).
+//
+// Methods that authored event bindings may call are listed the same way:
+//     static void RegisterMethods(engine::MethodTable<Foo>& t) { t.Method("Confirm", &Foo::Confirm); }
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,6 +33,7 @@
 #include "engine/json/Json.h"
 
 #include "engine/core/Errors.h"
+#include "engine/core/MethodTable.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
@@ -54,7 +60,12 @@ enum class FieldKind {
     Rect,
     ObjectRef,
     List,
-    Json
+    Json,
+    // A plain record (a struct with its own field table), a type-tagged polymorphic record, and
+    // authored event bindings; see RecordRegistry.h and EventBindingList.h.
+    Record,
+    PolymorphicRecord,
+    EventBindings
 };
 
 const char* FieldKindName(FieldKind kind);
@@ -93,6 +104,22 @@ GameObject* OwningObject(Object* target);
 GameObject* AsGameObject(Object* target);
 Component* FindComponentOn(GameObject* go, const std::function<bool(Component*)>& matches);
 [[noreturn]] void ThrowFieldError(const std::string& message);
+
+// Where a document is being read ("Document at 'Root/Panel': GameCore.View.setters[2]"), for the
+// errors that are logged rather than thrown: a bad polymorphic record or event binding drops that
+// entry and the rest of the object still loads. Segments are pushed by the document reader, lists
+// and records while they read.
+class FieldPlace {
+public:
+    explicit FieldPlace(std::string segment);
+    FieldPlace(const FieldPlace&) = delete;
+    FieldPlace& operator=(const FieldPlace&) = delete;
+    ~FieldPlace();
+
+    static std::string Current();
+};
+// Logs `message` as an error at the current place.
+void ReportLoadError(const std::string& message);
 
 template<class M, class = void> struct FieldTraits;
 
@@ -265,6 +292,7 @@ template<class E> struct FieldTraits<std::vector<E>, std::enable_if_t<!std::is_s
             ThrowFieldError(std::string("expected an array, got ") + j.type_name());
         std::vector<E> out(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
+            FieldPlace place("[" + std::to_string(i) + "]");
             try {
                 FieldTraits<E>::Read(out[i], j[i], r);
             } catch (const SerializationError& e) {
@@ -337,13 +365,17 @@ class ComponentType {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
-    ComponentType(std::string qualifiedName, std::type_index cppType, Factory factory, std::vector<FieldInfo> fields);
+    ComponentType(std::string qualifiedName, std::type_index cppType, Factory factory, std::vector<FieldInfo> fields,
+        std::vector<MethodInfo> methods = {});
 
     const std::string& Name() const { return name_; }
     const std::string& ShortName() const { return shortName_; }
     std::type_index CppType() const { return cppType_; }
     const std::vector<FieldInfo>& Fields() const { return fields_; }
     const FieldInfo* FindField(std::string_view name) const;
+    // The methods authored event bindings may call (T::RegisterMethods, or a base's).
+    const std::vector<MethodInfo>& Methods() const { return methods_; }
+    const MethodInfo* FindMethod(std::string_view name) const;
 
     // A new instance, not attached to any object.
     std::unique_ptr<Component> CreateInstance() const;
@@ -358,6 +390,7 @@ private:
     std::type_index cppType_;
     Factory factory_;
     std::vector<FieldInfo> fields_;
+    std::vector<MethodInfo> methods_;
 };
 
 class ComponentRegistry {
@@ -403,10 +436,18 @@ private:
             using Owner = typename detail::RegisterFieldsOwner<decltype(&T::RegisterFields)>::type;
             table.template Inherit<Owner>();
         }
+        MethodTable<T> methods;
+        if constexpr (requires(MethodTable<T> & m) { T::RegisterMethods(m); }) {
+            T::RegisterMethods(methods);
+        } else if constexpr (requires { &T::RegisterMethods; }) {
+            using Owner = typename detail::RegisterMethodsOwner<decltype(&T::RegisterMethods)>::type;
+            methods.template Inherit<Owner>();
+        }
         Factory factory;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             factory = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
-        return ComponentType(TypeName<T>(), std::type_index(typeid(T)), std::move(factory), table.Take());
+        return ComponentType(
+            TypeName<T>(), std::type_index(typeid(T)), std::move(factory), table.Take(), methods.Take());
     }
     using Factory = ComponentType::Factory;
 };
@@ -421,3 +462,7 @@ private:
     [[maybe_unused]] const bool GC_DETAIL_CONCAT(gcComponentRegistered_, __LINE__)                                     \
         = (::engine::ComponentRegistry::Register<Type>(__VA_ARGS__), true);                                            \
     }
+
+// Record and event-binding field kinds, so every table sees them.
+#include "engine/core/RecordRegistry.h"
+#include "engine/core/EventBindingList.h"

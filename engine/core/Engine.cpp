@@ -6,6 +6,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/RuntimeInitialize.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/detail/World.h"
 
@@ -34,6 +35,7 @@ Engine::Engine(EngineOptions opts) : options_(std::move(opts)), mainThread_(std:
     start_ = std::chrono::steady_clock::now();
     world_ = std::make_unique<detail::World>(*this);
     scenes_ = std::make_unique<SceneManager>(*this, options_.initialSceneName);
+    RuntimeInitialize::RunAll();
 }
 
 Engine::~Engine()

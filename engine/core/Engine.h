@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Application.h"
+#include "engine/core/SystemLanguage.h"
 
 namespace engine {
 
@@ -40,6 +41,9 @@ struct EngineOptions {
     static RuntimePlatform DefaultPlatform();
     static std::string DefaultDeviceModel();
     static std::string DefaultDeviceUniqueIdentifier();
+    // The deployment setting system_language (a culture name such as "zh-TW"), else the culture
+    // the process runs under.
+    static SystemLanguage DefaultSystemLanguage();
 
     std::filesystem::path persistentDataPath = DefaultPersistentDataPath();
     std::filesystem::path streamingAssetsPath = DefaultStreamingAssetsPath();
@@ -48,6 +52,7 @@ struct EngineOptions {
     RuntimePlatform platform = DefaultPlatform();
     std::string deviceModel = DefaultDeviceModel();
     std::string deviceUniqueIdentifier = DefaultDeviceUniqueIdentifier();
+    SystemLanguage systemLanguage = DefaultSystemLanguage();
     bool echoLog = true;
     // Name of the scene the engine starts with.
     std::string initialSceneName = "Main";
@@ -58,6 +63,8 @@ struct EngineOptions {
 
 class Engine {
 public:
+    // Runs the start-up stages (RuntimeInitialize.h) once the engine is current and before any
+    // scene document is loaded.
     explicit Engine(EngineOptions opts = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;

@@ -4,6 +4,13 @@
 
 namespace engine {
 
+bool Approximately(float a, float b)
+{
+    float tolerance = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), kFloatEpsilon * 8);
+    return std::fabs(b - a) < tolerance;
+}
+
+
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg)
 {
     Quaternion qx = AngleAxis(xDeg, Vector3::Right());

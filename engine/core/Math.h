@@ -2,12 +2,19 @@
 // Plain value types for positions, rotations, colours and rectangles, with the usual operators.
 // Rotations are unit quaternions; Euler angles are in degrees, applied Z, then X, then Y.
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
 inline constexpr float kEpsilon = 1e-5f;
 inline constexpr float kDeg2Rad = 0.017453292519943295f;
 inline constexpr float kRad2Deg = 57.29577951308232f;
+// The smallest positive float (a denormal), the base of Approximately's tolerance near zero.
+inline constexpr float kFloatEpsilon = std::numeric_limits<float>::denorm_min();
+
+// Whether two floats are equal up to rounding: within a millionth of the larger magnitude, and
+// within 8 times the smallest positive float near zero (not kEpsilon, which is a distance).
+bool Approximately(float a, float b);
 
 struct Vector2 {
     float x = 0, y = 0;

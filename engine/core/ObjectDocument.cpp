@@ -53,6 +53,7 @@ public:
                         + "'; skipped.");
                     continue;
                 }
+                detail::FieldPlace place("Document at '" + p.path + "': " + type.Name() + "." + key);
                 try {
                     field->read(*p.component, value, reader);
                 } catch (const SerializationError& e) {

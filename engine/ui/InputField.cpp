@@ -10,7 +10,8 @@ namespace engine::ui {
 
 void InputField::RegisterFields(FieldTable<InputField>& table)
 {
-    table.Inherit<Selectable>().Field("text", &InputField::text_).Field("characterLimit", &InputField::characterLimit_);
+    table.Inherit<Selectable>().Field("text", &InputField::text_).Field("characterLimit", &InputField::characterLimit_)
+        .Field("onValueChanged", &InputField::authoredOnValueChanged_);
 }
 
 std::string InputField::Limited(std::string text) const
@@ -37,7 +38,10 @@ void InputField::SetText(std::string text)
     if (limited == text_)
         return;
     text_ = std::move(limited);
-    onValueChanged_.Invoke(text_);
+    // The handlers may change the text again; each list hears the text as it was set here.
+    const std::string changed = text_;
+    onValueChanged_.Invoke(changed);
+    authoredOnValueChanged_.Invoke(changed);
 }
 
 void InputField::SetTextWithoutNotify(std::string text) { text_ = Limited(std::move(text)); }

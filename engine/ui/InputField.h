@@ -2,9 +2,11 @@
 // A single-line text entry. Text is kept within the character limit (counted in characters, not
 // bytes; 0 means no limit), whether it is set from code or typed while the field is selected.
 // Submit (the Enter key while selected, or from code) raises SubmitEvent with the text when the field
-// is interactable.
+// is interactable. A text change also runs the calls authored with the field's template
+// ("onValueChanged", EventBindingList.h) with the new text, after OnValueChanged's handlers.
 #include <string>
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Event.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Selectable.h"
@@ -22,6 +24,7 @@ public:
     void SetCharacterLimit(int limit);
 
     Event<const std::string&>& OnValueChanged() { return onValueChanged_; }
+    EventBindingList<std::string>& AuthoredOnValueChanged() { return authoredOnValueChanged_; }
     // Raised with the text by Submit.
     Event<const std::string&>& SubmitEvent() { return onSubmit_; }
     void Submit();
@@ -30,7 +33,7 @@ public:
     void OnSubmit() override { Submit(); }
     void OnTextInput(const std::string& text) override;
 
-    // Serialized fields: interactable, text, characterLimit.
+    // Serialized fields: interactable, text, characterLimit, onValueChanged (the authored calls).
     static void RegisterFields(FieldTable<InputField>& table);
 
 private:
@@ -39,6 +42,7 @@ private:
     std::string text_;
     int characterLimit_ = 0;
     Event<const std::string&> onValueChanged_;
+    EventBindingList<std::string> authoredOnValueChanged_;
     Event<const std::string&> onSubmit_;
 };
 
