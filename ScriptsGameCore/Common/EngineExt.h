@@ -22,10 +22,12 @@ public:
 
     // The names of `transform` and its ancestors joined with "/", the top-most first, stopping just
     // below `relativeTo`; up to the root when `relativeTo` is none or no ancestor.
-    static std::string GetHierarchyPath(const engine::Transform* transform, const engine::Transform* relativeTo = nullptr);
+    static std::string GetHierarchyPath(
+        const engine::Transform* transform, const engine::Transform* relativeTo = nullptr);
     static void SetScale(engine::Transform* transform, float scale);
 
-    static void StretchToFillParent(engine::ui::RectTransform& self, float horizontalPadding = 0, float verticalPadding = 0);
+    static void StretchToFillParent(
+        engine::ui::RectTransform& self, float horizontalPadding = 0, float verticalPadding = 0);
     static void SetPadding(engine::ui::RectTransform& self, float horizontal, float vertical);
     static void SetPadding(engine::ui::RectTransform& self, float left, float right, float top, float bottom);
     // Sets the pivot. Under a parent rectangle the rectangle stays where it is on screen (its
@@ -78,7 +80,8 @@ public:
 
     // The T on `self`'s own node, else on the first other child of its parent whose object is
     // active itself (any child with `includeInactive`); none without a parent.
-    template<class T> static engine::Ref<T> GetComponentInSibling(const engine::Transform& self, bool includeInactive = false)
+    template<class T>
+    static engine::Ref<T> GetComponentInSibling(const engine::Transform& self, bool includeInactive = false)
     {
         if (auto own = self.GetGameObject()->GetComponent<T>())
             return own;
@@ -97,11 +100,13 @@ public:
         }
         return {};
     }
-    template<class T> static engine::Ref<T> GetComponentInSibling(const engine::Component& self, bool includeInactive = false)
+    template<class T>
+    static engine::Ref<T> GetComponentInSibling(const engine::Component& self, bool includeInactive = false)
     {
         return GetComponentInSibling<T>(self.GetTransform(), includeInactive);
     }
-    template<class T> static engine::Ref<T> GetComponentInSibling(const engine::GameObject& self, bool includeInactive = false)
+    template<class T>
+    static engine::Ref<T> GetComponentInSibling(const engine::GameObject& self, bool includeInactive = false)
     {
         return GetComponentInSibling<T>(self.GetTransform(), includeInactive);
     }

@@ -104,7 +104,8 @@ template<class I> Outcome ParseInteger(std::string_view text, I& result)
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    if (s.empty()
+        || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
         return Outcome::Format;
     // Accumulated toward the negative side, which holds the one extra value.
     I value = 0;
@@ -129,7 +130,8 @@ template<class T> T Checked(Outcome outcome, T value, const std::optional<std::s
         return value;
     if (outcome == Outcome::Overflow)
         throw OverflowError("Value was either too large or too small for " + std::string(kind) + ": '" + *text + "'.");
-    throw FormatError(text ? "The input string '" + *text + "' was not in a correct format." : "The input string is null.");
+    throw FormatError(
+        text ? "The input string '" + *text + "' was not in a correct format." : "The input string is null.");
 }
 
 template<class T, class P> bool TryWith(const std::optional<std::string>& text, T& result, P parse)

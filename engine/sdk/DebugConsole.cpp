@@ -30,8 +30,8 @@ void DebugConsole::Awake()
     auto& slot = Engine::Current().Service<ConsoleInstance>().instance;
     if (!slot)
         slot = Ref<DebugConsole>(this);
-    logConnection_ = Log::MessageReceived().Connect(
-        Delegate<void(const std::string&, const std::string&, LogType)>::WithIdentity(
+    logConnection_
+        = Log::MessageReceived().Connect(Delegate<void(const std::string&, const std::string&, LogType)>::WithIdentity(
             this, 0, [this](const std::string& condition, const std::string&, LogType type) {
                 lines_.push_back(std::string(LogTypeName(type)) + ": " + condition);
                 if (lines_.size() > kMaxLines)

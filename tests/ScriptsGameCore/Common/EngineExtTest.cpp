@@ -189,9 +189,9 @@ TEST(StringParseExtensions, Floats)
 {
     struct Case {
         const char* text;
-        bool parses;      // ParseFloat
+        bool parses; // ParseFloat
         float value;
-        bool tryParses;   // TryParseFloat
+        bool tryParses; // TryParseFloat
     };
     const Case cases[] = {
         {"1,234.5", true, 1234.5f, false},
@@ -232,7 +232,8 @@ TEST(StringParseExtensions, Integers)
     EXPECT_THROW(StringParseExtensions::ParseInt(std::string("1,000")), FormatError);
     EXPECT_THROW(StringParseExtensions::ParseInt(std::string("1.0")), FormatError);
     EXPECT_THROW(StringParseExtensions::ParseInt(std::nullopt), FormatError);
-    EXPECT_EQ(StringParseExtensions::ParseLong(std::string("-9223372036854775808")), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(StringParseExtensions::ParseLong(std::string("-9223372036854775808")),
+        std::numeric_limits<std::int64_t>::min());
     EXPECT_THROW(StringParseExtensions::ParseLong(std::string("9223372036854775808")), OverflowError);
     std::int32_t i = 5;
     EXPECT_FALSE(StringParseExtensions::TryParseInt(std::string("99999999999"), i));
@@ -272,8 +273,9 @@ protected:
             << R"({"name": "DebugConsole", "components": [{"type": "engine.sdk.DebugConsole"}]})";
         engine::json::Json description = {{"groups",
             engine::json::Json::array({{{"name", "debug"},
-                {"entries", engine::json::Json::array({{{"address", DebugConsoleInitializer::kConsoleAddress},
-                                {"source", "console.json"}, {"kind", "template"}}})}}})}};
+                {"entries",
+                    engine::json::Json::array({{{"address", DebugConsoleInitializer::kConsoleAddress},
+                        {"source", "console.json"}, {"kind", "template"}}})}}})}};
         tools::BuildOptions options;
         options.packageDir = engine_->Options().streamingAssetsPath;
         tools::ContentBuilder::Build(tools::ContentDescription::FromJson(description, dir_.Path()), options);
