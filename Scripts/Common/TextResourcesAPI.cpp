@@ -56,10 +56,9 @@ bool HasExtension(std::string_view path, std::string_view extension)
     if (dot == std::string_view::npos)
         return false;
     std::string_view own = name.substr(dot);
-    return own.size() == extension.size()
-        && std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
+    return own.size() == extension.size() && std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 template<class T> const std::string& TypeNameOf()
@@ -165,7 +164,8 @@ bool TextResourcesAPI::LocatorsUnchanged() const
     return true;
 }
 
-engine::Ref<engine::Object> TextResourcesAPI::LoadAssetFromLocation(const std::string& path, const std::string& assetType)
+engine::Ref<engine::Object> TextResourcesAPI::LoadAssetFromLocation(
+    const std::string& path, const std::string& assetType)
 {
     std::string_view name = FileNameWithoutExtension(path);
     if (!_locations || !LocatorsUnchanged())

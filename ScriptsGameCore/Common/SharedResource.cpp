@@ -87,7 +87,7 @@ void SharedResourceShare::Dispose()
     if (!_sharedResource)
         return;
     _sharedResource->DecreaseRef();
-    _sharedResource->OnDispose().Remove(engine::Delegate<void()>::WithIdentity(this, 0, [] { }));
+    _sharedResource->OnDispose().Remove(engine::Delegate<void()>::WithIdentity(this, 0, [] {}));
     Detach();
 }
 

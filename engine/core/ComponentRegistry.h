@@ -33,8 +33,8 @@
 #include "engine/json/Json.h"
 
 #include "engine/core/Errors.h"
-#include "engine/core/MethodTable.h"
 #include "engine/core/Math.h"
+#include "engine/core/MethodTable.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TypeName.h"
@@ -464,5 +464,5 @@ private:
     }
 
 // Record and event-binding field kinds, so every table sees them.
-#include "engine/core/RecordRegistry.h"
 #include "engine/core/EventBindingList.h"
+#include "engine/core/RecordRegistry.h"

@@ -46,7 +46,8 @@ Component* ResolveTarget(Object* target, std::string_view method)
 
 } // namespace
 
-std::string MakeEventBinding(Object* target, std::string method, Value argument, Value::Kind eventKind, EventBinding& out)
+std::string MakeEventBinding(
+    Object* target, std::string method, Value argument, Value::Kind eventKind, EventBinding& out)
 {
     if (!target || target->IsDestroyed())
         return "the binding of '" + method + "' has no target";
@@ -54,7 +55,8 @@ std::string MakeEventBinding(Object* target, std::string method, Value argument,
     const ComponentType* type = component ? component->GetComponentType() : nullptr;
     const MethodInfo* info = type ? type->FindMethod(method) : nullptr;
     if (!info) {
-        std::string where = type ? type->Name() : (component ? component->GetTypeName() : "'" + target->GetName() + "'");
+        std::string where
+            = type ? type->Name() : (component ? component->GetTypeName() : "'" + target->GetName() + "'");
         return "the method '" + method + "' is not registered on " + where;
     }
     const std::string what = "the method '" + method + "' of " + type->Name();

@@ -38,7 +38,8 @@ struct EventBinding {
 
 namespace detail {
 // The binding, checked; an empty message when it is sound, else what is wrong with it.
-std::string MakeEventBinding(Object* target, std::string method, Value argument, Value::Kind eventKind, EventBinding& out);
+std::string MakeEventBinding(
+    Object* target, std::string method, Value argument, Value::Kind eventKind, EventBinding& out);
 // Appends the checked binding; false (the problem logged) when it is not sound.
 bool AddEventBinding(std::vector<EventBinding>& bindings, const Ref<Component>& target, std::string method,
     Value argument, Value::Kind eventKind);
@@ -66,11 +67,7 @@ public:
         return detail::AddEventBinding(bindings_, target, std::move(method), std::move(argument), kEventKind);
     }
 
-    void Invoke() const
-    requires std::is_void_v<Arg>
-    {
-        detail::InvokeEventBindings(bindings_, Value());
-    }
+    void Invoke() const requires std::is_void_v<Arg> { detail::InvokeEventBindings(bindings_, Value()); }
     template<class A = Arg>
     requires(!std::is_void_v<A>) void Invoke(const A& value) const
     {

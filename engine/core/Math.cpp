@@ -10,7 +10,6 @@ bool Approximately(float a, float b)
     return std::fabs(b - a) < tolerance;
 }
 
-
 Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg)
 {
     Quaternion qx = AngleAxis(xDeg, Vector3::Right());

@@ -42,7 +42,8 @@ template<class P> constexpr Value::Kind MethodParameterKind()
     else if constexpr (std::is_same_v<D, float>)
         return Value::Kind::Float;
     else {
-        static_assert(std::is_same_v<D, std::string>, "a bound method takes no argument, or a bool, int, float or string");
+        static_assert(
+            std::is_same_v<D, std::string>, "a bound method takes no argument, or a bool, int, float or string");
         return Value::Kind::String;
     }
 }
@@ -58,8 +59,8 @@ public:
     template<class B>
     requires std::is_base_of_v<B, T> MethodTable& Method(std::string name, void (B::*method)())
     {
-        methods_.push_back(
-            {std::move(name), Value::Kind::Null, [method](Component& c, const Value&) { (static_cast<T&>(c).*method)(); }});
+        methods_.push_back({std::move(name), Value::Kind::Null,
+            [method](Component& c, const Value&) { (static_cast<T&>(c).*method)(); }});
         return *this;
     }
 

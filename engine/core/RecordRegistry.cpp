@@ -133,8 +133,8 @@ Json WritePolymorphic(const PolymorphicRecord* record, const RefWriter& w)
         return Json();
     const RecordType* type = RecordRegistry::FindByType(typeid(*record));
     if (!type) {
-        Log::Warning("Document: a record of the unregistered type '" + TypeNameOf(typeid(*record))
-            + "' is written as null.");
+        Log::Warning(
+            "Document: a record of the unregistered type '" + TypeNameOf(typeid(*record)) + "' is written as null.");
         return Json();
     }
     Json out = Json::object();
@@ -147,8 +147,8 @@ std::shared_ptr<PolymorphicRecord> ClonePolymorphic(const PolymorphicRecord& rec
 {
     const RecordType* type = RecordRegistry::FindByType(typeid(record));
     if (!type) {
-        Log::Warning("Instantiate: a record of the unregistered type '" + TypeNameOf(typeid(record))
-            + "' is not copied.");
+        Log::Warning(
+            "Instantiate: a record of the unregistered type '" + TypeNameOf(typeid(record)) + "' is not copied.");
         return nullptr;
     }
     std::shared_ptr<PolymorphicRecord> copy = type->Create();

@@ -62,7 +62,9 @@ public:
         RecordField f;
         f.name = std::move(name);
         f.kind = Traits::kind;
-        f.write = [member](const void* r, const RefWriter& w) { return Traits::Write(static_cast<const R*>(r)->*member, w); };
+        f.write = [member](const void* r, const RefWriter& w) {
+            return Traits::Write(static_cast<const R*>(r)->*member, w);
+        };
         f.read = [member](void* r, const nlohmann::ordered_json& j, const RefReader& reader) {
             Traits::Read(static_cast<R*>(r)->*member, j, reader);
         };
@@ -107,7 +109,8 @@ public:
     {
         static_assert(std::is_base_of_v<PolymorphicRecord, T>, "polymorphic records derive from PolymorphicRecord");
         static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>);
-        static const RecordType& entry = Add(RecordType(TypeName<T>(), std::type_index(typeid(T)),
+        static const RecordType& entry = Add(RecordType(
+            TypeName<T>(), std::type_index(typeid(T)),
             [] { return std::shared_ptr<PolymorphicRecord>(std::make_shared<T>()); }, FieldsOf<T>()));
         return entry;
     }
@@ -134,7 +137,8 @@ namespace detail {
 // and keeps its value; an unknown field is skipped with a warning.
 void ReadRecordFields(
     const std::vector<RecordField>& fields, void* record, const nlohmann::ordered_json& j, const RefReader& reader);
-nlohmann::ordered_json WriteRecordFields(const std::vector<RecordField>& fields, const void* record, const RefWriter& w);
+nlohmann::ordered_json WriteRecordFields(
+    const std::vector<RecordField>& fields, const void* record, const RefWriter& w);
 void CopyRecordFields(const std::vector<RecordField>& fields, const void* from, void* to, const RefMapper& map);
 
 // A polymorphic record read from its stored form; nullptr (reported) when it cannot be made or is

@@ -69,11 +69,11 @@ SystemLanguage SystemLanguageFromCulture(std::string_view cultureName)
         }
         return SystemLanguage::Chinese;
     }
-    static const std::pair<const char*, SystemLanguage> kLanguages[] = {{"en", SystemLanguage::English},
-        {"fr", SystemLanguage::French}, {"de", SystemLanguage::German}, {"it", SystemLanguage::Italian},
-        {"ja", SystemLanguage::Japanese}, {"ko", SystemLanguage::Korean}, {"pt", SystemLanguage::Portuguese},
-        {"ru", SystemLanguage::Russian}, {"es", SystemLanguage::Spanish}, {"th", SystemLanguage::Thai},
-        {"vi", SystemLanguage::Vietnamese}, {"id", SystemLanguage::Indonesian}};
+    static const std::pair<const char*, SystemLanguage> kLanguages[]
+        = {{"en", SystemLanguage::English}, {"fr", SystemLanguage::French}, {"de", SystemLanguage::German},
+            {"it", SystemLanguage::Italian}, {"ja", SystemLanguage::Japanese}, {"ko", SystemLanguage::Korean},
+            {"pt", SystemLanguage::Portuguese}, {"ru", SystemLanguage::Russian}, {"es", SystemLanguage::Spanish},
+            {"th", SystemLanguage::Thai}, {"vi", SystemLanguage::Vietnamese}, {"id", SystemLanguage::Indonesian}};
     auto it = std::find_if(
         std::begin(kLanguages), std::end(kLanguages), [&](const auto& entry) { return language == entry.first; });
     return it == std::end(kLanguages) ? SystemLanguage::Unknown : it->second;

@@ -58,7 +58,8 @@ Ref<Object> Resources::AddBuiltIn(std::string path, std::unique_ptr<Object> obje
         return {};
     auto& list = State().builtIn;
     const std::type_index type(typeid(*object));
-    std::erase_if(list, [&](const ResourcesState::BuiltIn& e) { return e.path == path && std::type_index(typeid(*e.object)) == type; });
+    std::erase_if(list,
+        [&](const ResourcesState::BuiltIn& e) { return e.path == path && std::type_index(typeid(*e.object)) == type; });
     Ref<Object> result(object.get());
     list.push_back({std::move(path), std::move(object)});
     return result;

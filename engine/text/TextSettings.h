@@ -29,7 +29,8 @@ public:
     std::string defaultFontAssetPath = "Fonts & Materials/";
     std::string defaultSpriteAssetPath = "Sprite Assets/";
     float defaultFontSize = 36;
-    GC_JSON_FIELDS_INTRUSIVE(TextSettings, defaultFontAssetName, defaultFontAssetPath, defaultSpriteAssetPath, defaultFontSize)
+    GC_JSON_FIELDS_INTRUSIVE(
+        TextSettings, defaultFontAssetName, defaultFontAssetPath, defaultSpriteAssetPath, defaultFontSize)
 };
 
 } // namespace engine::text

@@ -10,7 +10,9 @@ namespace engine::ui {
 
 void InputField::RegisterFields(FieldTable<InputField>& table)
 {
-    table.Inherit<Selectable>().Field("text", &InputField::text_).Field("characterLimit", &InputField::characterLimit_)
+    table.Inherit<Selectable>()
+        .Field("text", &InputField::text_)
+        .Field("characterLimit", &InputField::characterLimit_)
         .Field("onValueChanged", &InputField::authoredOnValueChanged_);
 }
 

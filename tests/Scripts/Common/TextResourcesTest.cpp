@@ -43,7 +43,8 @@ public:
     }
     ~TextResources() override { engine_.reset(); }
 
-    tools::BuildResult Build(const std::vector<Asset>& assets, const std::filesystem::path& packageDir, const std::string& group)
+    tools::BuildResult Build(
+        const std::vector<Asset>& assets, const std::filesystem::path& packageDir, const std::string& group)
     {
         Json entries = Json::array();
         int n = 0;
@@ -99,14 +100,12 @@ TEST(TextResourcesName, KeysAreTheRenderersHash)
 TEST_F(TextResources, TheNameTableServesFontsMaterialsAndSpritesByFileName)
 {
     BuildAndStart({
-        {"Fonts/Alpha.asset", kFont, "text_fonts"},
-        {"Other/Alpha.asset", kFont, "text_fonts"}, // same name: refused
+        {"Fonts/Alpha.asset", kFont, "text_fonts"}, {"Other/Alpha.asset", kFont, "text_fonts"}, // same name: refused
         {"Fonts/Beta.asset", kFont, "text_fonts"},
         {"Fonts/Beta.mat", kMaterial, "text_fonts"}, // same name as a font: refused
         {"Fonts/Outline.MAT", kMaterial, "text_fonts"}, // the extension test ignores case
         {"Fonts/Wrong.txt", kFont, "text_fonts"}, // no ".asset"
-        {"Sprites/Icons.asset", kSprite, "text_sprites"},
-        {"Loose/Plain.mat", kMaterial, ""}, // under no label
+        {"Sprites/Icons.asset", kSprite, "text_sprites"}, {"Loose/Plain.mat", kMaterial, ""}, // under no label
     });
     Resources::AddBuiltIn("Plain", std::make_unique<Material>());
 
@@ -176,11 +175,12 @@ TEST_F(TextResources, ALookupBuiltBeforeTheContentWasReadyAndAfterAPatchFindsNew
     EXPECT_TRUE(Resources::Load<FontAsset>("Alpha"));
 
     // A catalog that adds a font.
-    auto patch = Build({{"Fonts/Gamma.asset", kFont, "text_fonts"}}, engine_->Options().persistentDataPath / "content" / "patch", "patch");
+    auto patch = Build({{"Fonts/Gamma.asset", kFont, "text_fonts"}},
+        engine_->Options().persistentDataPath / "content" / "patch", "patch");
     // Its bundle is where the package's bundles are.
     for (const auto& bundle : patch.bundles)
-        std::filesystem::copy_file(bundle.path,
-            engine_->Options().streamingAssetsPath / "content" / "LinuxPlayer" / bundle.name);
+        std::filesystem::copy_file(
+            bundle.path, engine_->Options().streamingAssetsPath / "content" / "LinuxPlayer" / bundle.name);
     EXPECT_FALSE(Resources::Load<FontAsset>("Gamma"));
     auto added = Content::LoadContentCatalogAsync(patch.packageCatalog.string());
     for (int i = 0; i < 10 && !added.IsDone(); ++i)

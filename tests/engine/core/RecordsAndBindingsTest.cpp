@@ -15,7 +15,10 @@ namespace GameCore {
 struct Slot {
     std::string name;
     engine::Ref<engine::GameObject> target;
-    static void RegisterFields(engine::RecordFields<Slot>& t) { t.Field("name", &Slot::name).Field("target", &Slot::target); }
+    static void RegisterFields(engine::RecordFields<Slot>& t)
+    {
+        t.Field("name", &Slot::name).Field("target", &Slot::target);
+    }
 };
 
 struct IWriter : engine::PolymorphicRecord {
@@ -154,8 +157,10 @@ TEST_F(RecordsTest, BadRecordsAreReportedAtTheirPlaceAndTheRestLoads)
         const char* error; // part of the logged error
     };
     const Case cases[] = {
-        {"unknown type", R"([{"type": "GameCore.Nowhere"}])", "GameCore.Panel.writers[0]: no record type is registered as 'GameCore.Nowhere'"},
-        {"not the field's kind", R"([{"type": "GameCore.Stranger"}])", "writers[0]: the record type 'GameCore.Stranger' is not a GameCore.IWriter"},
+        {"unknown type", R"([{"type": "GameCore.Nowhere"}])",
+            "GameCore.Panel.writers[0]: no record type is registered as 'GameCore.Nowhere'"},
+        {"not the field's kind", R"([{"type": "GameCore.Stranger"}])",
+            "writers[0]: the record type 'GameCore.Stranger' is not a GameCore.IWriter"},
         {"no type", R"([{"fields": {}}])", "writers[0]: a GameCore.IWriter record must be null or an object"},
         {"a number", R"([5])", "writers[0]: a GameCore.IWriter record must be null"},
         {"fields of the wrong kind", R"([{"type": "GameCore.CountWriter", "fields": {"count": "many"}}])",
@@ -238,17 +243,20 @@ TEST_F(BindingsTest, BadBindingsAreReportedAtTheirPlaceAndTheRestLoads)
         const char* error;
     };
     const Case cases[] = {
-        {"missing method", R"({"target": 2, "method": "Vanish"})", "the method 'Vanish' is not registered on GameCore.Panel"},
+        {"missing method", R"({"target": 2, "method": "Vanish"})",
+            "the method 'Vanish' is not registered on GameCore.Panel"},
         {"argument for a method without one", R"({"target": 2, "method": "Confirm", "argument": 1})",
             "the method 'Confirm' of GameCore.Panel takes no argument, not a int"},
         {"wrong argument kind", R"({"target": 2, "method": "SetPage", "argument": "two"})",
             "the method 'SetPage' of GameCore.Panel takes a int argument, not a string"},
-        {"fraction for an int", R"({"target": 2, "method": "SetPage", "argument": 1.5})", "takes a int argument, not a float"},
+        {"fraction for an int", R"({"target": 2, "method": "SetPage", "argument": 1.5})",
+            "takes a int argument, not a float"},
         {"no argument and no event value", R"({"target": 2, "method": "SetName"})",
             "the method 'SetName' of GameCore.Panel needs a string argument"},
         {"no target", R"({"method": "Confirm"})", "the binding of 'Confirm' has no target"},
         {"dangling target", R"({"target": 77, "method": "Confirm"})", "no object or component has the id 77"},
-        {"object argument", R"({"target": 2, "method": "SetPage", "argument": [1]})", "an argument must be a bool, a number or a string"},
+        {"object argument", R"({"target": 2, "method": "SetPage", "argument": [1]})",
+            "an argument must be a bool, a number or a string"},
         {"no method name", R"({"target": 2})", "an event binding must be an object with a string \"method\""},
     };
     for (const auto& c : cases) {
@@ -314,12 +322,12 @@ TEST(Approximately, ToleranceScalesWithMagnitudeAndNearZeroIsTheSmallestFloat)
 TEST(SystemLanguage, FromCultureNames)
 {
     using engine::SystemLanguage;
-    const std::pair<const char*, SystemLanguage> cases[] = {
-        {"zh-CN", SystemLanguage::ChineseSimplified}, {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
-        {"zh-Hans-HK", SystemLanguage::ChineseSimplified}, {"zh-TW", SystemLanguage::ChineseTraditional},
-        {"zh-Hant", SystemLanguage::ChineseTraditional}, {"zh-HK", SystemLanguage::ChineseTraditional},
-        {"zh", SystemLanguage::Chinese}, {"en-US", SystemLanguage::English}, {"FR_fr", SystemLanguage::French},
-        {"", SystemLanguage::Unknown}, {"xx-YY", SystemLanguage::Unknown}};
+    const std::pair<const char*, SystemLanguage> cases[]
+        = {{"zh-CN", SystemLanguage::ChineseSimplified}, {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+            {"zh-Hans-HK", SystemLanguage::ChineseSimplified}, {"zh-TW", SystemLanguage::ChineseTraditional},
+            {"zh-Hant", SystemLanguage::ChineseTraditional}, {"zh-HK", SystemLanguage::ChineseTraditional},
+            {"zh", SystemLanguage::Chinese}, {"en-US", SystemLanguage::English}, {"FR_fr", SystemLanguage::French},
+            {"", SystemLanguage::Unknown}, {"xx-YY", SystemLanguage::Unknown}};
     for (const auto& [culture, expected] : cases) {
         SCOPED_TRACE(culture);
         EXPECT_EQ(engine::SystemLanguageFromCulture(culture), expected);

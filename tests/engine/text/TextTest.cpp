@@ -41,7 +41,8 @@ TEST_F(TextTest, AFontHasAnAtlasOfItsSizeAndAMaterialBoundToIt)
 {
     auto font = Make<FontAsset>("engine.text.FontAsset", R"({"faceName": "Alpha", "pointSize": 40, "atlasWidth": 256,
         "atlasHeight": 128, "material": {"shader": "Distance Field", "colors": {"_FaceColor": [1, 0, 0, 1]},
-        "keywords": ["OUTLINE_ON"]}})", "Alpha-Regular");
+        "keywords": ["OUTLINE_ON"]}})",
+        "Alpha-Regular");
     EXPECT_EQ(font->PointSize(), 40);
     ASSERT_TRUE(font->AtlasTexture());
     EXPECT_EQ(font->AtlasTexture()->Width(), 256);
@@ -136,7 +137,8 @@ TEST_F(TextTest, ResourcesGoThroughTheHookAndItsDefault)
     auto settings = std::make_unique<engine::text::TextSettings>();
     settings->defaultFontAssetName = "Alpha";
     Resources::AddBuiltIn("Text Settings", std::move(settings));
-    auto builtInFont = Resources::AddBuiltIn("Fonts & Materials/Alpha", Make<FontAsset>("engine.text.FontAsset", "{}", "Alpha"));
+    auto builtInFont
+        = Resources::AddBuiltIn("Fonts & Materials/Alpha", Make<FontAsset>("engine.text.FontAsset", "{}", "Alpha"));
 
     // The default: exact path and type.
     EXPECT_EQ(Resources::Load<FontAsset>("Fonts & Materials/Alpha").Get(), builtInFont.Get());
