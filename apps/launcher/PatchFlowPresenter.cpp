@@ -61,7 +61,10 @@ void PatchFlowPresenter::OnStatus(EPatchingStatus status)
         _launcher->Presenter().Status("Downloading content...");
         return;
     case EPatchingStatus::Completed:
-        _launcher->Presenter().Status("Content is up to date.");
+        // After a cancelled download the content is not up to date; the player should know.
+        _launcher->Presenter().Status(_downloadCancelled
+                ? "Download cancelled: starting with the content already on this device."
+                : "Content is up to date.");
         return;
     }
 }
@@ -85,6 +88,7 @@ void PatchFlowPresenter::AnswerDownload(int choice)
     if (!_flow) {
         return;
     }
+    _downloadCancelled = choice != 0;
     if (choice == 0) {
         _flow->StartDownload();
     } else {

@@ -35,6 +35,7 @@ private:
 
     Launcher* _launcher = nullptr;
     engine::Ref<GameCore::PatchManager> _flow;
+    bool _downloadCancelled = false;
     std::vector<engine::Connection> _connections;
     bool _announcementAnswered = false;
 };
