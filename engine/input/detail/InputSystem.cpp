@@ -11,7 +11,14 @@ InputSystem::InputSystem(Engine& engine) : engine_(engine)
     hook_ = engine_.AddFrameHook(FramePhase::Input, [this] { Step(); });
 }
 
-InputSystem::~InputSystem() { engine_.RemoveFrameHook(hook_); }
+InputSystem::~InputSystem()
+{
+    engine_.RemoveFrameHook(hook_);
+    // Actions outliving their engine stop listening, so a later engine can enable them anew.
+    for (const auto& slot : watching_)
+        if (InputAction* action = *slot)
+            action->Detach();
+}
 
 InputSystem& InputSystem::Current() { return Engine::Current().Service<InputSystem>(); }
 

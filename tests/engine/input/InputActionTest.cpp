@@ -285,12 +285,19 @@ TEST_F(InputActionTest, AnActionMayOutliveItsEngine)
     Record(*action);
     action->Enable();
     world.DestroyEngine();
+    EXPECT_FALSE(action->Enabled());
     gctest::InputWorld next;
     Keyboard::Press(Key::Escape);
     next.Tick(2);
     EXPECT_TRUE(Take().empty());
-    action->Disable();
+    // Enabled again, it listens to the engine that runs now.
+    action->Enable();
+    Keyboard::Press(Key::Escape);
+    next.Tick(2);
+    EXPECT_EQ(Take(), (std::vector<std::string> {"Escape started down", "Escape performed down", "Escape canceled up"}));
     action.reset();
+    Keyboard::Press(Key::Escape);
+    next.Tick(2);
 }
 
 } // namespace
