@@ -34,15 +34,9 @@ void InputSystem::Queue(Key key, bool down, int afterSteps)
     queue_.push_back({key, down, std::max(afterSteps, 0)});
 }
 
-bool InputSystem::WentDownThisFrame(Key key) const
-{
-    return keys_[Index(key)].downFrame == engine_.FrameCount();
-}
+bool InputSystem::WentDownThisFrame(Key key) const { return keys_[Index(key)].downFrame == engine_.FrameCount(); }
 
-bool InputSystem::WentUpThisFrame(Key key) const
-{
-    return keys_[Index(key)].upFrame == engine_.FrameCount();
-}
+bool InputSystem::WentUpThisFrame(Key key) const { return keys_[Index(key)].upFrame == engine_.FrameCount(); }
 
 void InputSystem::Watch(const std::shared_ptr<InputAction*>& slot)
 {
