@@ -142,6 +142,9 @@ void StringDatabaseState::StartLoad(TableUse& use, const std::string& localeCode
 {
     AsyncOperationHandle<StringTable> previous = use.load;
     use.localeCode = localeCode;
+    // A new operation may take the old one's address once that is gone.
+    use.resolved = nullptr;
+    use.resolvedFor = nullptr;
     use.load = LoadTable(use.name, localeCode);
     // Released after the new load took its reference, so a table shared by both stays.
     previous.Release();
@@ -190,6 +193,8 @@ void StringDatabaseState::OnLocaleChanged(Locale* locale)
             use->load.Release();
             use->load = {};
             use->localeCode.clear();
+            use->resolved = nullptr;
+            use->resolvedFor = nullptr;
             continue;
         }
         if (use->localeCode != locale->code || !use->load.IsValid())
