@@ -105,21 +105,28 @@ void BM_BruteForceOverComponents(benchmark::State& state)
 {
     Scene& s = TheScene();
     std::mt19937 rng(3);
-    std::unordered_set<QuadtreeEntity*> active;
+    std::vector<QuadtreeEntity*> entering;
     for (auto _ : state) {
         state.PauseTiming();
         s.MoveSome(rng);
         state.ResumeTiming();
+        // Every entity's bounds through its component, its own active flag as the active set, and
+        // the frame's deactivations before its activations, as the manager does them.
+        entering.clear();
         const Rect view = View();
         for (QuadtreeEntity* e : s.entities) {
-            bool inView = e->bounds().Overlaps(view);
-            if (inView && active.insert(e).second)
-                e->OnQuadtreeActivate();
-            else if (!inView && active.erase(e))
+            const bool inView = e->bounds().Overlaps(view);
+            if (inView == e->IsQuadtreeActive())
+                continue;
+            if (inView)
+                entering.push_back(e);
+            else
                 e->OnQuadtreeDeactivate();
         }
+        for (QuadtreeEntity* e : entering)
+            e->OnQuadtreeActivate();
         state.PauseTiming();
-        s.manager->RunLateUpdate(); // keeps the tree's queue from growing across iterations
+        s.manager->RunLateUpdate(); // keeps the manager's queue from growing across iterations
         state.ResumeTiming();
     }
 }
