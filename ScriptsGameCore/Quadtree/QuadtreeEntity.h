@@ -70,9 +70,9 @@ private:
     mutable engine::Rect _cachedBounds;
     IQuadtreeNode* currentNode_ = nullptr;
     // The node's rectangle and whether it was a leaf when the entity was filed there, so a move that
-    // stays inside a leaf is recognised without reading the node. A node's rectangle never changes,
-    // and a leaf becomes an inner node only by subdividing, which files every object it lists anew;
-    // a merge can make an inner node a leaf unseen, which only sends the entity the long way.
+    // stays where it is filed is recognised without reading the node. A node's rectangle never
+    // changes, and a leaf becomes an inner node only by subdividing, which files every object it
+    // lists anew.
     engine::Rect nodeBounds_;
     // The manager's bookkeeping: the number of the view query that last found the entity, its place
     // in the active list, and whether it waits in the move queue.

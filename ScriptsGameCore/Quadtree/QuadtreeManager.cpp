@@ -103,11 +103,16 @@ void QuadtreeManager::LateUpdate()
     UpdateActivation();
 }
 
-bool QuadtreeManager::StaysInItsLeaf(const QuadtreeEntity& entity)
+bool QuadtreeManager::StaysInItsNode(const QuadtreeEntity& entity)
 {
     // Then the tree's move check stops at once, the second re-filing changes nothing and the entity
-    // sits where it belongs: all three are answered without reading the node.
-    return entity.currentNode_ != nullptr && entity.nodeIsLeaf_ && QuadtreeContains(entity.nodeBounds_, entity.bounds());
+    // sits where it belongs: all three are answered from what the entity keeps of its node. A node
+    // taken for inner that has become a leaf by a merge only sends the entity the long way.
+    if (entity.currentNode_ == nullptr)
+        return false;
+    const engine::Rect b = entity.bounds();
+    return QuadtreeContains(entity.nodeBounds_, b)
+        && (entity.nodeIsLeaf_ || QuadtreeChildIndex(entity.nodeBounds_, b) == -1);
 }
 
 bool QuadtreeManager::SitsWhereItBelongs(QuadtreeEntity& entity)
@@ -143,6 +148,23 @@ void QuadtreeManager::PrefetchMoveCheck(const std::vector<QuadtreeEntity*>& queu
             PrefetchObject(transform);
 }
 
+// Re-filing reads the node's list, its parent and the parent's children, each a line of its own;
+// asked for ahead, in the order they depend on one another.
+void QuadtreeManager::PrefetchRefiling(const std::vector<QuadtreeEntity*>& queue, std::size_t i)
+{
+    constexpr std::size_t kListAhead = 4;
+    constexpr std::size_t kSiblingsAhead = 2;
+    auto nodeAt = [&](std::size_t at) -> const QuadtreeNode<QuadtreeEntity>* {
+        if (at >= queue.size() || queue[at] == nullptr)
+            return nullptr;
+        return static_cast<const QuadtreeNode<QuadtreeEntity>*>(queue[at]->currentNode_);
+    };
+    if (const auto* node = nodeAt(i + kListAhead))
+        node->PrefetchListAndParent();
+    if (const auto* node = nodeAt(i + kSiblingsAhead))
+        node->PrefetchSiblings();
+}
+
 void QuadtreeManager::ProcessMoves()
 {
     if (_entitiesToCheckForMovement.empty())
@@ -151,7 +173,7 @@ void QuadtreeManager::ProcessMoves()
     // themselves again into the emptied one.
     movesInProgress_.swap(_entitiesToCheckForMovement);
 
-    // First the entities that still lie inside their leaf are set aside: for them the tree's move
+    // First the entities that still lie where they are filed are set aside: for them the tree's move
     // check, the second re-filing and the check below change nothing, whatever the others do
     // (re-filing never merges, and a subdivision files by the current bounds), so they need not wait
     // for their turn in the queue. Their reads do not depend on one another and overlap.
@@ -160,7 +182,7 @@ void QuadtreeManager::ProcessMoves()
         PrefetchMoveCheck(movesInProgress_, i);
         QuadtreeEntity* entity = movesInProgress_[i];
         entity->queuedForMoveCheck_ = false;
-        if (StaysInItsLeaf(*entity))
+        if (StaysInItsNode(*entity))
             continue;
         if (entity->currentNode_ != nullptr)
             __builtin_prefetch(entity->currentNode_);
@@ -170,6 +192,7 @@ void QuadtreeManager::ProcessMoves()
 
     // The others in queue order. One that leaves the manager meanwhile is blanked out.
     for (std::size_t i = 0; i < movesInProgress_.size(); ++i) {
+        PrefetchRefiling(movesInProgress_, i);
         QuadtreeEntity* entity = movesInProgress_[i];
         if (entity == nullptr)
             continue;

@@ -67,6 +67,7 @@ private:
 
     bool Holds(const QuadtreeEntity& entity) const;
     static void PrefetchMoveCheck(const std::vector<QuadtreeEntity*>& queue, std::size_t i);
+    static void PrefetchRefiling(const std::vector<QuadtreeEntity*>& queue, std::size_t i);
     void ProcessMoves();
     void UpdateActivation();
     void AddActive(QuadtreeEntity& entity);
@@ -75,8 +76,8 @@ private:
     void ForgetLists();
     // Forgets every entity filed in the tree (no manager, no node) without telling them.
     void ReleaseFiledEntities(bool keepManager);
-    // A moved entity that still lies inside the leaf that holds it.
-    static bool StaysInItsLeaf(const QuadtreeEntity& entity);
+    // A moved entity that still lies in the node that holds it and fits none of its children.
+    static bool StaysInItsNode(const QuadtreeEntity& entity);
     static bool SitsWhereItBelongs(QuadtreeEntity& entity);
 
     std::unique_ptr<Quadtree<QuadtreeEntity>> _quadtree;

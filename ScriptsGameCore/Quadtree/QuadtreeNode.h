@@ -36,7 +36,42 @@ inline bool QuadtreeContains(const engine::Rect& node, const engine::Rect& r)
     return inside(r.x, r.y) && inside(r.XMax(), r.YMax());
 }
 
-template<class T> class QuadtreeNode final : public IQuadtreeNode {
+// Quarter `index` of a node's rectangle, the rectangle of its child `index`.
+inline engine::Rect QuadtreeQuarter(const engine::Rect& node, int index)
+{
+    const float hw = node.width * 0.5f;
+    const float hh = node.height * 0.5f;
+    switch (index) {
+    case 0:
+        return {node.x + hw, node.y + hh, hw, hh};
+    case 1:
+        return {node.x, node.y + hh, hw, hh};
+    case 2:
+        return {node.x, node.y, hw, hh};
+    default:
+        return {node.x + hw, node.y, hw, hh};
+    }
+}
+
+// The child of an inner node with rectangle `node` that takes a rectangle `b`, or -1. Computed from
+// the node's rectangle alone (its children's rectangles follow from it), so the answer needs no read
+// of the children.
+inline int QuadtreeChildIndex(const engine::Rect& node, const engine::Rect& b)
+{
+    const float midX = node.x + node.width * 0.5f;
+    const float midY = node.y + node.height * 0.5f;
+    if (b.x >= midX && b.y >= midY && QuadtreeContains(QuadtreeQuarter(node, 0), b))
+        return 0;
+    if (b.XMax() <= midX && b.y >= midY && QuadtreeContains(QuadtreeQuarter(node, 1), b))
+        return 1;
+    if (b.XMax() <= midX && b.YMax() <= midY && QuadtreeContains(QuadtreeQuarter(node, 2), b))
+        return 2;
+    if (b.x >= midX && b.YMax() <= midY && QuadtreeContains(QuadtreeQuarter(node, 3), b))
+        return 3;
+    return -1;
+}
+
+template<class T> class alignas(64) QuadtreeNode final : public IQuadtreeNode {
     static_assert(std::is_base_of_v<IQuadtreeObject, T>, "a quadtree files IQuadtreeObject implementations");
 
 public:
@@ -110,22 +145,26 @@ public:
 
     void UpdateObjectPosition(T* obj);
 
+    // Hints for a caller about to re-file objects of this node, in two steps a little apart: first
+    // the list and the parent, then (once those have arrived) the parent's children. Changes nothing.
+    void PrefetchListAndParent() const
+    {
+        __builtin_prefetch(_objects.data());
+        if (_parent != nullptr)
+            __builtin_prefetch(_parent);
+    }
+    void PrefetchSiblings() const
+    {
+        if (_parent == nullptr || !_parent->_children)
+            return;
+        const char* block = reinterpret_cast<const char*>(_parent->_children.get());
+        for (std::size_t offset = 0; offset < sizeof(Children); offset += 64)
+            __builtin_prefetch(block + offset);
+    }
+
     int GetChildIndexForBounds(const engine::Rect& b) const
     {
-        if (isLeaf())
-            return -1;
-        const float midX = bounds_.x + bounds_.width * 0.5f;
-        const float midY = bounds_.y + bounds_.height * 0.5f;
-        const Children& c = *_children;
-        if (b.x >= midX && b.y >= midY && QuadtreeContains(c[0].bounds_, b))
-            return 0;
-        if (b.XMax() <= midX && b.y >= midY && QuadtreeContains(c[1].bounds_, b))
-            return 1;
-        if (b.XMax() <= midX && b.YMax() <= midY && QuadtreeContains(c[2].bounds_, b))
-            return 2;
-        if (b.x >= midX && b.YMax() <= midY && QuadtreeContains(c[3].bounds_, b))
-            return 3;
-        return -1;
+        return isLeaf() ? -1 : QuadtreeChildIndex(bounds_, b);
     }
 
     // Empties this subtree to a leaf. The objects it held are in no node afterwards (their
@@ -178,15 +217,12 @@ private:
 
     void Subdivide()
     {
-        const float hw = bounds_.width * 0.5f;
-        const float hh = bounds_.height * 0.5f;
-        const float x = bounds_.x, y = bounds_.y;
         const int d = _currentDepth + 1;
         _children.reset(new Children {{
-            QuadtreeNode({x + hw, y + hh, hw, hh}, _capacity, _maxDepth, _minSize, d, this),
-            QuadtreeNode({x, y + hh, hw, hh}, _capacity, _maxDepth, _minSize, d, this),
-            QuadtreeNode({x, y, hw, hh}, _capacity, _maxDepth, _minSize, d, this),
-            QuadtreeNode({x + hw, y, hw, hh}, _capacity, _maxDepth, _minSize, d, this),
+            QuadtreeNode(QuadtreeQuarter(bounds_, 0), _capacity, _maxDepth, _minSize, d, this),
+            QuadtreeNode(QuadtreeQuarter(bounds_, 1), _capacity, _maxDepth, _minSize, d, this),
+            QuadtreeNode(QuadtreeQuarter(bounds_, 2), _capacity, _maxDepth, _minSize, d, this),
+            QuadtreeNode(QuadtreeQuarter(bounds_, 3), _capacity, _maxDepth, _minSize, d, this),
         }});
         List old = std::move(_objects);
         _objects = GetPooledList();
