@@ -148,21 +148,18 @@ void QuadtreeManager::PrefetchMoveCheck(const std::vector<QuadtreeEntity*>& queu
             PrefetchObject(transform);
 }
 
-// Re-filing reads the node's list, its parent and the parent's children, each a line of its own;
-// asked for ahead, in the order they depend on one another.
+// Re-filing reads the node's list, its parent, the parent's child that takes the entity and that
+// child's list, each a line of its own; asked for ahead, in the order they depend on one another.
 void QuadtreeManager::PrefetchRefiling(const std::vector<QuadtreeEntity*>& queue, std::size_t i)
 {
-    constexpr std::size_t kListAhead = 4;
-    constexpr std::size_t kSiblingsAhead = 2;
-    auto nodeAt = [&](std::size_t at) -> const QuadtreeNode<QuadtreeEntity>* {
-        if (at >= queue.size() || queue[at] == nullptr)
-            return nullptr;
-        return static_cast<const QuadtreeNode<QuadtreeEntity>*>(queue[at]->currentNode_);
-    };
-    if (const auto* node = nodeAt(i + kListAhead))
-        node->PrefetchListAndParent();
-    if (const auto* node = nodeAt(i + kSiblingsAhead))
-        node->PrefetchSiblings();
+    constexpr std::size_t kAhead[] = {6, 3, 1};
+    for (int step = 0; step < 3; ++step) {
+        const std::size_t at = i + kAhead[step];
+        if (at >= queue.size() || queue[at] == nullptr || queue[at]->currentNode_ == nullptr)
+            continue;
+        const QuadtreeEntity& ahead = *queue[at];
+        static_cast<const QuadtreeNode<QuadtreeEntity>*>(ahead.currentNode_)->PrefetchRefiling(step, ahead._cachedBounds);
+    }
 }
 
 void QuadtreeManager::ProcessMoves()

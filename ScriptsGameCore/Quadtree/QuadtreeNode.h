@@ -145,21 +145,31 @@ public:
 
     void UpdateObjectPosition(T* obj);
 
-    // Hints for a caller about to re-file objects of this node, in two steps a little apart: first
-    // the list and the parent, then (once those have arrived) the parent's children. Changes nothing.
-    void PrefetchListAndParent() const
+    // A hint for a caller about to re-file an object with rectangle `b` out of this node, given in
+    // steps a little apart, each reading only what the step before asked for: 0, this node's list and
+    // its parent; 1, the parent's child that takes `b` (or the parent's list); 2, that child's list.
+    // Changes nothing.
+    void PrefetchRefiling(int step, const engine::Rect& b) const
     {
-        __builtin_prefetch(_objects.data());
-        if (_parent != nullptr)
-            __builtin_prefetch(_parent);
-    }
-    void PrefetchSiblings() const
-    {
-        if (_parent == nullptr || !_parent->_children)
+        if (step == 0) {
+            __builtin_prefetch(_objects.data());
+            if (_parent != nullptr)
+                __builtin_prefetch(_parent);
             return;
-        const char* block = reinterpret_cast<const char*>(_parent->_children.get());
-        for (std::size_t offset = 0; offset < sizeof(Children); offset += 64)
-            __builtin_prefetch(block + offset);
+        }
+        if (_parent == nullptr)
+            return;
+        const int i = _parent->GetChildIndexForBounds(b);
+        if (i == -1) {
+            if (step == 1)
+                __builtin_prefetch(_parent->_objects.data() + _parent->_objects.size());
+            return;
+        }
+        const QuadtreeNode* target = _parent->child(i);
+        if (step == 1)
+            __builtin_prefetch(target);
+        else
+            __builtin_prefetch(target->_objects.data() + target->_objects.size());
     }
 
     int GetChildIndexForBounds(const engine::Rect& b) const
