@@ -158,7 +158,8 @@ void QuadtreeManager::PrefetchRefiling(const std::vector<QuadtreeEntity*>& queue
         if (at >= queue.size() || queue[at] == nullptr || queue[at]->currentNode_ == nullptr)
             continue;
         const QuadtreeEntity& ahead = *queue[at];
-        static_cast<const QuadtreeNode<QuadtreeEntity>*>(ahead.currentNode_)->PrefetchRefiling(step, ahead._cachedBounds);
+        const auto* node = static_cast<const QuadtreeNode<QuadtreeEntity>*>(ahead.currentNode_);
+        node->PrefetchRefiling(step, ahead._cachedBounds);
     }
 }
 
@@ -295,6 +296,9 @@ void QuadtreeManager::UpdateActivation()
         AddActive(*entity);
         entity->OnQuadtreeActivate();
     }
+    // Walked: emptied (keeping its buffer), so an entity that leaves between frames has nothing to
+    // be blanked out of.
+    _potentiallyVisibleEntities.entities.clear();
 }
 
 void QuadtreeManager::ForgetLists()

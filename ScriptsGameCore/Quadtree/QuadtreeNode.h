@@ -7,9 +7,9 @@
 // clears allocate no lists once the pool is warm. Objects are held by address and never owned:
 // whoever destroys one removes it first.
 //
-// Re-filing a moved object reads its node's rectangle and list, so both sit at the front of the
-// node, the list held in place (not behind a pointer), and the four children of a node live in one
-// block.
+// Re-filing a moved object reads its node's rectangle, list, parent and children: those share the
+// node's first cache line (nodes start on a line), the list is held in place rather than behind a
+// pointer, and the four children of a node live in one block.
 //
 // Edges: "contains" is half-open (the lower and left edges belong to a node, the upper and right
 // edges do not); "overlaps" is strict (touching rectangles do not overlap).
@@ -98,7 +98,10 @@ public:
     int currentDepth() const { return _currentDepth; }
     QuadtreeNode* parent() const { return _parent; }
     // Child 0-3 of an inner node; none for a leaf.
-    QuadtreeNode* child(int index) const { return _children ? &(*_children)[static_cast<std::size_t>(index)] : nullptr; }
+    QuadtreeNode* child(int index) const
+    {
+        return _children ? &(*_children)[static_cast<std::size_t>(index)] : nullptr;
+    }
     const List& objects() const { return _objects; }
 
     void Insert(T* obj)
@@ -282,6 +285,7 @@ private:
         Pool().push_back(std::move(list));
     }
 
+    // With the interface's table pointer, the first cache line: what queries and re-filing read.
     engine::Rect bounds_;
     List _objects;
     QuadtreeNode* _parent;

@@ -193,7 +193,8 @@ struct ReferenceFiling {
             return true;
         if (node->parent() == nullptr)
             return node->isLeaf() || node->GetChildIndexForBounds(b.rect) == -1;
-        return QuadtreeContains(node->bounds(), b.rect) && (node->isLeaf() || node->GetChildIndexForBounds(b.rect) == -1);
+        return QuadtreeContains(node->bounds(), b.rect)
+            && (node->isLeaf() || node->GetChildIndexForBounds(b.rect) == -1);
     }
     void Process()
     {
@@ -316,7 +317,8 @@ TEST_F(QuadtreeManagerTest, TheMoveQueueHoldsEachOfItsOwnEntitiesOnce)
     auto lost = MakeEntity("lost", {500, 500, 0}); // registered, never filed: each check warns
     manager->AddEntity(lost.Get());
     auto countNoNode = [&] {
-        return int(std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& e) { return e.condition == noNode; }));
+        return int(std::count_if(
+            log.entries.begin(), log.entries.end(), [&](const auto& e) { return e.condition == noNode; }));
     };
     {
         SCOPED_TRACE("queued twice in a frame");
