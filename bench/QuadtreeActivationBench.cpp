@@ -135,7 +135,7 @@ void BM_BarePackedQuery(benchmark::State& state)
     Scene& s = TheScene();
     std::vector<int> found;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(gcbench::ScanPackedRects(s.packed, View(), found));
+        gcbench::ScanPackedRects(s.packed, View(), found);
         benchmark::DoNotOptimize(found.data());
     }
 }
@@ -164,9 +164,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TheScene();
     gcbench::RatioReporter reporter({
-        {"BM_ManagerLateUpdate", "BM_BruteForceOverComponents",
-            "activation update, 100,000 entities, 1% in view, 1% moving, vs brute force", true, 20.0},
-        {"BM_ManagerLateUpdate", "BM_BarePackedQuery", "the same against a bare query over packed rectangles", true, 0},
+        {"BM_ManagerLateUpdate", "BM_BruteForceOverComponents", "activation update vs brute force over components",
+            true, 20.0},
+        {"BM_ManagerLateUpdate", "BM_BarePackedQuery", "activation update vs bare query of packed rectangles", true, 0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

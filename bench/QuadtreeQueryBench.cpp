@@ -71,7 +71,8 @@ void BM_BarePackedScan(benchmark::State& state)
     std::vector<int> found;
     std::size_t total = 0, v = 0;
     for (auto _ : state) {
-        total += gcbench::ScanPackedRects(w.packed, w.views[v++ % w.views.size()], found);
+        gcbench::ScanPackedRects(w.packed, w.views[v++ % w.views.size()], found);
+        total += found.size();
         benchmark::DoNotOptimize(found.data());
     }
     state.counters["found"] = double(total) / double(state.iterations());
@@ -110,8 +111,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TheWorld();
     gcbench::RatioReporter reporter({
-        {"BM_QuadtreeQuery", "BM_BarePackedScan", "quadtree query, 100,000 objects, ~600 in view, vs bare scan", true,
-            4.0},
+        {"BM_QuadtreeQuery", "BM_BarePackedScan", "quadtree query (~600 of 100,000) vs bare packed scan", true, 4.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
