@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <random>
-#include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "PackedRectScan.h"
+#include "RatioReporter.h"
 #include "ScriptsGameCore/Quadtree/QuadtreeManager.h"
 #include "engine/core/GameObject.h"
 
@@ -105,21 +104,28 @@ void BM_BruteForceOverComponents(benchmark::State& state)
 {
     Scene& s = TheScene();
     std::mt19937 rng(3);
-    std::unordered_set<QuadtreeEntity*> active;
+    std::vector<QuadtreeEntity*> entering;
     for (auto _ : state) {
         state.PauseTiming();
         s.MoveSome(rng);
         state.ResumeTiming();
+        // Every entity's bounds through its component, its own active flag as the active set, and
+        // the frame's deactivations before its activations, as the manager does them.
+        entering.clear();
         const Rect view = View();
         for (QuadtreeEntity* e : s.entities) {
-            bool inView = e->bounds().Overlaps(view);
-            if (inView && active.insert(e).second)
-                e->OnQuadtreeActivate();
-            else if (!inView && active.erase(e))
+            const bool inView = e->bounds().Overlaps(view);
+            if (inView == e->IsQuadtreeActive())
+                continue;
+            if (inView)
+                entering.push_back(e);
+            else
                 e->OnQuadtreeDeactivate();
         }
+        for (QuadtreeEntity* e : entering)
+            e->OnQuadtreeActivate();
         state.PauseTiming();
-        s.manager->RunLateUpdate(); // keeps the tree's queue from growing across iterations
+        s.manager->RunLateUpdate(); // keeps the manager's queue from growing across iterations
         state.ResumeTiming();
     }
 }
@@ -128,17 +134,8 @@ void BM_BarePackedQuery(benchmark::State& state)
 {
     Scene& s = TheScene();
     std::vector<int> found;
-    found.reserve(4096);
     for (auto _ : state) {
-        found.clear();
-        const Rect view = View();
-        for (int i = 0; i < kEntities; ++i) {
-            const Rect& r = s.packed[static_cast<std::size_t>(i)];
-            bool hit = (r.x + r.width > view.x) & (r.x < view.x + view.width) & (r.y + r.height > view.y)
-                & (r.y < view.y + view.height);
-            if (hit)
-                found.push_back(i);
-        }
+        gcbench::ScanPackedRects(s.packed, View(), found);
         benchmark::DoNotOptimize(found.data());
     }
 }
@@ -160,42 +157,17 @@ BENCHMARK(BM_BruteForceOverComponents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BarePackedQuery)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagerLateUpdate)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const std::string name = run.benchmark_name();
-            double t = run.GetAdjustedRealTime();
-            if (name.find("BruteForce") != std::string::npos)
-                brute_ = t;
-            else if (name.find("Packed") != std::string::npos)
-                packed_ = t;
-            else
-                managed_ = t;
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nactivation: %d entities, 1%% in view, 1%% moving per frame; manager late update %.1f us: "
-                    "%.1fx faster than the brute-force pass over the components (%.1f us, goal >= 20x), "
-                    "%.1fx against a bare packed scan (%.1f us)\n",
-            kEntities, managed_, brute_ / managed_, brute_, packed_ / managed_, packed_);
-    }
-
-private:
-    double brute_ = 0, packed_ = 0, managed_ = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     TheScene();
-    RatioReporter reporter;
+    gcbench::RatioReporter reporter({
+        {"BM_ManagerLateUpdate", "BM_BruteForceOverComponents", "activation update vs brute force over components",
+            true, 20.0},
+        {"BM_ManagerLateUpdate", "BM_BarePackedQuery", "activation update vs bare query of packed rectangles", true, 0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

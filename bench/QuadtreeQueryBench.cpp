@@ -3,13 +3,13 @@
 // faster). Both collect into a reused vector, so the comparison is of finding, not of set inserts.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "PackedRectScan.h"
+#include "RatioReporter.h"
 #include "ScriptsGameCore/Quadtree/Quadtree.h"
 #include "engine/core/Engine.h"
 
@@ -69,19 +69,9 @@ void BM_BarePackedScan(benchmark::State& state)
 {
     World& w = TheWorld();
     std::vector<int> found;
-    found.reserve(4096);
     std::size_t total = 0, v = 0;
     for (auto _ : state) {
-        found.clear();
-        const Rect& view = w.views[v++ % w.views.size()];
-        // Branch-free tests, so the compiler can vectorise the scan.
-        for (int i = 0; i < kObjects; ++i) {
-            const Rect& r = w.packed[static_cast<std::size_t>(i)];
-            bool hit = (r.x + r.width > view.x) & (r.x < view.x + view.width) & (r.y + r.height > view.y)
-                & (r.y < view.y + view.height);
-            if (hit)
-                found.push_back(i);
-        }
+        gcbench::ScanPackedRects(w.packed, w.views[v++ % w.views.size()], found);
         total += found.size();
         benchmark::DoNotOptimize(found.data());
     }
@@ -106,27 +96,6 @@ void BM_QuadtreeQuery(benchmark::State& state)
 BENCHMARK(BM_BarePackedScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadtreeQuery)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            (run.benchmark_name().find("Bare") != std::string::npos ? bare_ : tree_) = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nquadtree: %d objects, a view of about 600; bare scan %.1f us, quadtree query %.1f us: "
-                    "%.1fx faster (goal >= 4x)\n",
-            kObjects, bare_, tree_, bare_ / tree_);
-    }
-
-private:
-    double bare_ = 0;
-    double tree_ = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,7 +110,9 @@ int main(int argc, char** argv)
     engine::Engine engine(options);
     benchmark::Initialize(&argc, argv);
     TheWorld();
-    RatioReporter reporter;
+    gcbench::RatioReporter reporter({
+        {"BM_QuadtreeQuery", "BM_BarePackedScan", "quadtree query (~600 of 100,000) vs bare packed scan", true, 4.0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -16,7 +16,7 @@ struct RatioLine {
     std::string baselineName;
     std::string what;
     bool speed = true; // baseline / case when true, case / baseline otherwise
-    double goal = 1.0;
+    double goal = 1.0; // none (0): the ratio is printed for scale
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -43,6 +43,10 @@ public:
                 continue;
             }
             const double ratio = line.speed ? base / value : value / base;
+            if (line.goal <= 0) {
+                std::printf("  %-58s %6.2fx  (for scale)\n", line.what.c_str(), ratio);
+                continue;
+            }
             std::printf("  %-58s %6.2fx  (goal %s %.1fx)\n", line.what.c_str(), ratio, line.speed ? ">=" : "<=",
                 line.goal);
         }

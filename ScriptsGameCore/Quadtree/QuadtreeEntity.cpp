@@ -24,15 +24,12 @@ engine::Transform& QuadtreeEntity::CachedTransform() const
     return *transform_;
 }
 
-engine::Rect QuadtreeEntity::bounds() const
+void QuadtreeEntity::RefreshBounds() const
 {
     engine::Transform& transform = CachedTransform();
-    if (_boundsDirty || transform.HasChanged()) {
-        _cachedBounds = CalculateBounds();
-        _boundsDirty = false;
-        transform.SetHasChanged(false);
-    }
-    return _cachedBounds;
+    _cachedBounds = CalculateBounds();
+    _boundsDirty = false;
+    transform.SetHasChanged(false);
 }
 
 engine::Rect QuadtreeEntity::CalculateBounds() const
@@ -54,6 +51,9 @@ void QuadtreeEntity::OnQuadtreeDeactivate()
     if (!_isQuadtreeActive)
         return;
     _isQuadtreeActive = false;
+    seenInQuery_ = 0;
+    activeSlot_ = kNoSlot;
+    queuedForMoveCheck_ = false;
     OnActivateStateChanged(false);
 }
 
@@ -67,6 +67,9 @@ void QuadtreeEntity::SetQuadtreeManager(QuadtreeManager* manager)
     _boundsDirty = false;
     GetTransform().SetHasChanged(false);
     _isQuadtreeActive = false;
+    seenInQuery_ = 0;
+    activeSlot_ = kNoSlot;
+    queuedForMoveCheck_ = false;
     OnActivateStateChanged(false);
 }
 

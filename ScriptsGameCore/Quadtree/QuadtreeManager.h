@@ -6,9 +6,8 @@
 //     manager->gameCamera = camera;
 //     manager->Initialize();               // once, before adding entities
 //     manager->AddEntity(entity);          // told "inactive" at once, activated when in view
+#include <cstdint>
 #include <memory>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "ScriptsGameCore/Quadtree/Quadtree.h"
@@ -42,7 +41,8 @@ public:
     void NotifyEntityMoved(QuadtreeEntity* entity);
 
     const Quadtree<QuadtreeEntity>* Tree() const { return _quadtree.get(); }
-    const std::unordered_set<QuadtreeEntity*>& ActiveEntities() const { return _activeEntities; }
+    // The active entities, in no particular order.
+    const std::vector<QuadtreeEntity*>& ActiveEntities() const { return _activeEntities; }
     // The padded view of the camera: half height = orthographic size + padding, half width = that
     // times the aspect.
     engine::Rect ViewRect() const;
@@ -53,19 +53,41 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The view query's result: each entity found is stamped with the query's number, so "was it
+    // found this frame" is a field read instead of a hash look-up; an entity that leaves the manager
+    // meanwhile is blanked out of the list in place.
+    struct VisibleList {
+        std::vector<QuadtreeEntity*> entities;
+        std::uint64_t query = 1;
+        void insert(QuadtreeEntity* entity);
+        bool Holds(const QuadtreeEntity& entity) const { return entity.seenInQuery_ == query; }
+        void Forget(QuadtreeEntity& entity);
+        void Clear();
+    };
+
+    bool Holds(const QuadtreeEntity& entity) const;
+    static void PrefetchMoveCheck(const std::vector<QuadtreeEntity*>& queue, std::size_t i);
+    static void PrefetchRefiling(const std::vector<QuadtreeEntity*>& queue, std::size_t i);
     void ProcessMoves();
     void UpdateActivation();
+    void AddActive(QuadtreeEntity& entity);
+    void RemoveActive(QuadtreeEntity& entity);
+    // Empties the active list, the view result and the move queue; the entities keep their state.
+    void ForgetLists();
     // Forgets every entity filed in the tree (no manager, no node) without telling them.
     void ReleaseFiledEntities(bool keepManager);
+    // A moved entity that still lies in the node that holds it and fits none of its children.
+    static bool StaysInItsNode(const QuadtreeEntity& entity);
     static bool SitsWhereItBelongs(QuadtreeEntity& entity);
 
     std::unique_ptr<Quadtree<QuadtreeEntity>> _quadtree;
-    std::unordered_set<QuadtreeEntity*> _activeEntities;
-    std::unordered_set<QuadtreeEntity*> _potentiallyVisibleEntities;
+    // Each active entity knows its place here, so it leaves in constant time.
+    std::vector<QuadtreeEntity*> _activeEntities;
+    VisibleList _potentiallyVisibleEntities;
+    // Only entities of this manager, each once (the entity's flag says it is queued).
     std::vector<QuadtreeEntity*> _entitiesToCheckForMovement;
-    using Snapshot = std::vector<std::pair<QuadtreeEntity*, engine::Ref<QuadtreeEntity>>>;
-    Snapshot deactivating_;
-    Snapshot entering_;
+    std::vector<QuadtreeEntity*> movesInProgress_;
+    std::vector<engine::Ref<QuadtreeEntity>> deactivating_;
     bool warnedNoCamera_ = false;
     engine::Connection gizmos_;
 };

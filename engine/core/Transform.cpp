@@ -195,7 +195,14 @@ Vector3 Transform::LossyScale() const
 
 Vector3 Transform::TransformPointFromLocal(Vector3 p) const
 {
-    for (const Transform* t = this; t; t = t->GetParent())
+    const Transform* t = this;
+    // The local origin (the world position's case, read every frame by many objects) lands on the
+    // local position whatever the rotation and scale.
+    if (p.x == 0 && p.y == 0 && p.z == 0) {
+        p = localPosition_;
+        t = GetParent();
+    }
+    for (; t; t = t->GetParent())
         p = t->localPosition_ + t->localRotation_ * Vector3::Scale(t->localScale_, p);
     return p;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,227 @@ TEST_F(QuadtreeManagerTest, AFarMoverThatStopsIsStillRefiledUntilItsNodeHoldsIt)
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(QuadtreeContains(node->bounds(), traveller->bounds())) << "it ends in a node that holds it";
     EXPECT_EQ(traveller->heard.back(), true) << "and a query of the view finds it";
+}
+
+// What the tree holds for a plain object of the same rectangle, re-filed by the steps the move
+// processing is made of, one queued object after another: the reference the manager must match.
+struct Box final : IQuadtreeObject {
+    Box(std::string n, engine::Rect r) : name(std::move(n)), rect(r) { }
+    engine::Rect bounds() const override { return rect; }
+    IQuadtreeNode* currentNode() const override { return node; }
+    void SetCurrentNode(IQuadtreeNode* n) override { node = n; }
+    void OnQuadtreeActivate() override { }
+    void OnQuadtreeDeactivate() override { }
+    const std::string& GetName() const { return name; }
+    std::string name;
+    engine::Rect rect;
+    IQuadtreeNode* node = nullptr;
+};
+
+struct ReferenceFiling {
+    explicit ReferenceFiling(engine::Rect world, int capacity, int depth) : tree(world, capacity, depth, 1.0f) { }
+    void Notify(Box* b)
+    {
+        if (std::find(queue.begin(), queue.end(), b) == queue.end())
+            queue.push_back(b);
+    }
+    static bool Sits(const Box& b)
+    {
+        auto* node = static_cast<const QuadtreeNode<Box>*>(b.node);
+        if (node == nullptr)
+            return true;
+        if (node->parent() == nullptr)
+            return node->isLeaf() || node->GetChildIndexForBounds(b.rect) == -1;
+        return QuadtreeContains(node->bounds(), b.rect)
+            && (node->isLeaf() || node->GetChildIndexForBounds(b.rect) == -1);
+    }
+    void Process()
+    {
+        std::vector<Box*> taken;
+        taken.swap(queue);
+        for (Box* b : taken) {
+            tree.OnEntityMoved(b);
+            if (auto* node = static_cast<QuadtreeNode<Box>*>(b->node))
+                node->UpdateObjectPosition(b);
+            else
+                engine::Log::Warning("Entity " + b->name + " flagged for move check but has null CurrentNode.");
+            if (!Sits(*b))
+                Notify(b);
+        }
+    }
+    Quadtree<Box> tree;
+    std::vector<Box*> queue;
+};
+
+std::vector<std::string> Warnings(const gctest::LogRecorder& log)
+{
+    std::vector<std::string> out;
+    for (const auto& entry : log.OfType(engine::LogType::Warning))
+        out.push_back(entry.condition);
+    return out;
+}
+
+TEST_F(QuadtreeManagerTest, MoveProcessingFilesEveryEntityAsTheQueuedStepsDo)
+{
+    // A small capacity makes a deep tree: moves within a leaf, to a sibling, far across the world
+    // and out of it, subdivisions caused by arrivals, merges caused by removals.
+    const engine::Rect world {-64, -64, 128, 128};
+    manager->worldBounds = world;
+    manager->nodeCapacity = 2;
+    manager->maxDepth = 6;
+    manager->Initialize();
+    ReferenceFiling reference(world, 2, 6);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> anywhere(-60, 60), step(-6, 6), outside(-80, 80);
+    constexpr int kCount = 60;
+    std::vector<Ref<Marker>> entities;
+    std::deque<Box> boxes;
+    std::vector<bool> registered(kCount, true);
+    auto rectAt = [](engine::Vector3 p) { return engine::Rect {p.x - 0.5f, p.y - 0.5f, 1, 1}; };
+    for (int i = 0; i < kCount; ++i) {
+        engine::Vector3 p {anywhere(rng), anywhere(rng), 0};
+        entities.push_back(MakeEntity("e" + std::to_string(i), p));
+        boxes.emplace_back("e" + std::to_string(i), rectAt(p));
+        manager->AddEntity(entities.back().Get());
+        reference.tree.Insert(&boxes.back());
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        std::vector<int> order(kCount);
+        for (int i = 0; i < kCount; ++i)
+            order[std::size_t(i)] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (int k = 0; k < kCount / 3; ++k) {
+            const auto i = std::size_t(order[std::size_t(k)]);
+            engine::Vector3 p = entities[i]->GetTransform().Position();
+            const int kind = int(rng() % 10);
+            p = kind == 0 ? engine::Vector3 {outside(rng), outside(rng), 0}
+                : kind == 1 ? engine::Vector3 {anywhere(rng), anywhere(rng), 0}
+                            : engine::Vector3 {p.x + step(rng), p.y + step(rng), 0};
+            entities[i]->GetTransform().SetPosition(p);
+            boxes[i].rect = rectAt(p);
+            if (!registered[i])
+                continue;
+            manager->NotifyEntityMoved(entities[i].Get());
+            reference.Notify(&boxes[i]);
+        }
+        // Now and then one leaves the manager (its leaf may merge) and a while later comes back.
+        const auto leaving = std::size_t(order[std::size_t(kCount - 1)]);
+        if (frame % 4 == 1 && registered[leaving]) {
+            manager->RemoveEntity(entities[leaving].Get());
+            reference.tree.Remove(&boxes[leaving]);
+            std::erase(reference.queue, &boxes[leaving]);
+            registered[leaving] = false;
+        } else if (frame % 4 == 3) {
+            for (int i = 0; i < kCount; ++i)
+                if (!registered[std::size_t(i)]) {
+                    manager->AddEntity(entities[std::size_t(i)].Get());
+                    reference.tree.Insert(&boxes[std::size_t(i)]);
+                    registered[std::size_t(i)] = true;
+                }
+        }
+
+        std::vector<std::string> managerWarnings, referenceWarnings;
+        {
+            gctest::LogRecorder log;
+            Tick();
+            managerWarnings = Warnings(log);
+        }
+        {
+            gctest::LogRecorder log;
+            reference.Process();
+            referenceWarnings = Warnings(log);
+        }
+        EXPECT_EQ(managerWarnings, referenceWarnings);
+        for (std::size_t i = 0; i < std::size_t(kCount); ++i) {
+            const auto* mine = static_cast<const QuadtreeNode<QuadtreeEntity>*>(entities[i]->currentNode());
+            const auto* theirs = static_cast<const QuadtreeNode<Box>*>(boxes[i].node);
+            ASSERT_EQ(mine == nullptr, theirs == nullptr) << boxes[i].name;
+            if (mine == nullptr)
+                continue;
+            EXPECT_EQ(mine->bounds(), theirs->bounds()) << boxes[i].name;
+            EXPECT_EQ(mine->isLeaf(), theirs->isLeaf()) << boxes[i].name;
+        }
+        std::vector<std::string> walkMine, walkTheirs;
+        manager->Tree()->ForEachEntities([&](QuadtreeEntity* e) { walkMine.push_back(e->GetGameObject()->GetName()); });
+        reference.tree.ForEachEntities([&](Box* b) { walkTheirs.push_back(b->name); });
+        ASSERT_EQ(walkMine, walkTheirs) << "the same lists in the same order";
+    }
+}
+
+TEST_F(QuadtreeManagerTest, TheMoveQueueHoldsEachOfItsOwnEntitiesOnce)
+{
+    gctest::LogRecorder log;
+    const std::string noNode = "Entity lost flagged for move check but has null CurrentNode.";
+    auto lost = MakeEntity("lost", {500, 500, 0}); // registered, never filed: each check warns
+    manager->AddEntity(lost.Get());
+    auto countNoNode = [&] {
+        return int(std::count_if(
+            log.entries.begin(), log.entries.end(), [&](const auto& e) { return e.condition == noNode; }));
+    };
+    {
+        SCOPED_TRACE("queued twice in a frame");
+        manager->NotifyEntityMoved(lost.Get());
+        manager->NotifyEntityMoved(lost.Get());
+        Tick();
+        EXPECT_EQ(countNoNode(), 1);
+    }
+    {
+        SCOPED_TRACE("queued, unregistered, registered again and queued");
+        manager->NotifyEntityMoved(lost.Get());
+        manager->RemoveEntity(lost.Get());
+        manager->AddEntity(lost.Get());
+        manager->NotifyEntityMoved(lost.Get());
+        Tick();
+        EXPECT_EQ(countNoNode(), 2);
+    }
+    {
+        SCOPED_TRACE("another manager's entity, then destroyed before the late update");
+        Ref<GameObject> otherObject = GameObject::Create("other manager");
+        auto other = otherObject->AddComponent<QuadtreeManager>();
+        other->Initialize();
+        auto stranger = MakeEntity("stranger", {1, 1, 0});
+        other->AddEntity(stranger.Get());
+        auto loner = MakeEntity("loner", {1, 1, 0});
+        manager->NotifyEntityMoved(stranger.Get());
+        manager->NotifyEntityMoved(loner.Get());
+        engine::Object::DestroyImmediate(stranger->GetGameObject().Get());
+        engine::Object::DestroyImmediate(loner->GetGameObject().Get());
+        Tick(2); // nothing names them
+    }
+    {
+        SCOPED_TRACE("queued and then destroyed");
+        auto mover = MakeEntity("mover", {1, 1, 0});
+        manager->AddEntity(mover.Get());
+        manager->NotifyEntityMoved(mover.Get());
+        engine::Object::DestroyImmediate(mover->GetGameObject().Get());
+        Tick(2);
+    }
+}
+
+TEST_F(QuadtreeManagerTest, EntitiesOfADestroyedManagerWorkWithTheNextOne)
+{
+    auto e = MakeEntity("e", {1, 1, 0});
+    manager->AddEntity(e.Get());
+    Tick();
+    ASSERT_TRUE(e->IsQuadtreeActive());
+    manager->NotifyEntityMoved(e.Get()); // left in the queue
+    engine::Object::DestroyImmediate(manager->GetGameObject().Get());
+
+    Ref<GameObject> nextObject = GameObject::Create("next");
+    auto next = nextObject->AddComponent<QuadtreeManager>();
+    next->gameCamera = camera;
+    next->cameraPadding = 0;
+    next->Initialize();
+    next->AddEntity(e.Get());
+    Tick();
+    EXPECT_EQ(e->heard, (std::vector<bool> {false, true, false, true}));
+    ASSERT_EQ(next->ActiveEntities().size(), 1u);
+    e->GetTransform().SetPosition({30, 30, 0});
+    next->NotifyEntityMoved(e.Get());
+    Tick();
+    EXPECT_EQ(e->heard.back(), false);
+    EXPECT_TRUE(next->ActiveEntities().empty());
 }
 
 TEST_F(QuadtreeManagerTest, RegistrationRules)
