@@ -72,10 +72,4 @@ struct UiSnapshot {
     bool operator==(const UiSnapshot& other) const = default;
 };
 
-// An immediate-mode GUI label as drawn: screen pixels with the origin at the top-left corner.
-struct GuiLabelView {
-    std::string text;
-    engine::Rect rect;
-};
-
 } // namespace launcher

@@ -5,6 +5,7 @@
 #include "apps/launcher/Launcher.h"
 #include "apps/launcher/TerminalPresenter.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Keyboard.h"
 
 namespace launcher {
 
@@ -13,7 +14,7 @@ UiTreePresenter::UiTreePresenter(Settings settings, Io io)
       io_(std::move(io)),
       reader_(io_.guiLabels),
       navigator_(settings.assumeYes,
-          {io_.escape,
+          {io_.escape ? io_.escape : [] { engine::input::Keyboard::Press(engine::input::Key::Escape); },
               [this](const std::string& line) {
                   if (settings_.plain) {
                       log_.Note("> " + line);

@@ -45,9 +45,9 @@ public:
         bool rawKeys = false;
         std::function<ScreenComposer::Size()> size = [] { return ScreenComposer::Size {}; };
         PlainLog::Clock clock {};
-        // Escape: into the engine's keyboard.
+        // Escape; by default a tap of the engine's keyboard's Escape key.
         std::function<void()> escape {};
-        UiTreeReader::GuiLabels guiLabels {};
+        UiTreeReader::GuiLabels guiLabels = UiTreeReader::EngineGuiLabels();
         // The screen must be drawn anew (the process was stopped and continued).
         std::function<bool()> redrawAll {};
     };

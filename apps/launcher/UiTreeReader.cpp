@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/GameObject.h"
+#include "engine/gui/Gui.h"
 #include "engine/screen/Screen.h"
 #include "engine/text/UIText.h"
 #include "engine/ui/Canvas.h"
@@ -66,6 +67,11 @@ struct Placed {
 };
 
 } // namespace
+
+UiTreeReader::GuiLabels UiTreeReader::EngineGuiLabels()
+{
+    return [] { return engine::gui::Gui::DrawnLabels(); };
+}
 
 const TerminalText::Cleaned& UiTreeReader::Clean(
     std::uintptr_t key, const std::string& source, bool rich, const std::function<std::string()>& strip)
@@ -249,8 +255,8 @@ UiSnapshot UiTreeReader::Read()
     }
 
     if (labels_) {
-        std::vector<GuiLabelView> labels = labels_();
-        std::stable_sort(labels.begin(), labels.end(), [](const GuiLabelView& a, const GuiLabelView& b) {
+        std::vector<engine::gui::DrawnLabel> labels = labels_();
+        std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
             return a.rect.y != b.rect.y ? a.rect.y < b.rect.y : a.rect.x < b.rect.x;
         });
         for (std::size_t i = 0; i < labels.size(); ++i) {

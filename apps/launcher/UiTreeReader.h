@@ -18,15 +18,18 @@
 
 #include "apps/launcher/TerminalText.h"
 #include "apps/launcher/UiSnapshot.h"
+#include "engine/gui/DrawnLabel.h"
 
 namespace launcher {
 
 class UiTreeReader {
 public:
-    // The labels of the last immediate-mode GUI pass; none by default.
-    using GuiLabels = std::function<std::vector<GuiLabelView>()>;
+    using GuiLabels = std::function<std::vector<engine::gui::DrawnLabel>()>;
 
-    explicit UiTreeReader(GuiLabels labels = {}) : labels_(std::move(labels)) { }
+    // The labels of the engine's last immediate-mode GUI pass.
+    static GuiLabels EngineGuiLabels();
+
+    explicit UiTreeReader(GuiLabels labels = EngineGuiLabels()) : labels_(std::move(labels)) { }
 
     // The loaded scenes as they are now. Needs a current engine.
     UiSnapshot Read();

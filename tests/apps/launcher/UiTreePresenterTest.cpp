@@ -11,6 +11,7 @@
 
 #include "UiTreeFixture.h"
 #include "apps/launcher/KeyboardInput.h"
+#include "engine/input/Keyboard.h"
 
 namespace {
 
@@ -118,6 +119,21 @@ TEST_F(UiTreePresenterTest, KeysPressButtonsThroughTheFrames)
     EXPECT_EQ(escapes, 0);
     Frame();
     EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(UiTreePresenterTest, EscapeIsTappedOnTheEnginesKeyboard)
+{
+    UiTreePresenter::Io io {out};
+    io.input = &keyboard;
+    io.rawKeys = true;
+    presenter.emplace(UiTreePresenter::Settings {true, false}, std::move(io));
+    presenter->Attach(world.Engine());
+    Type("\x1b");
+    Frame();
+    Frame();
+    EXPECT_FALSE(engine::input::Keyboard::IsPressed(engine::input::Key::Escape));
+    Frame();
+    EXPECT_TRUE(engine::input::Keyboard::WasPressedThisFrame(engine::input::Key::Escape));
 }
 
 TEST_F(UiTreePresenterTest, LinesFromAPipePressButtons)

@@ -8,11 +8,11 @@
 #include "apps/launcher/ScreenComposer.h"
 #include "apps/launcher/TerminalText.h"
 #include "apps/launcher/UiTreeReader.h"
+#include "engine/gui/Gui.h"
 #include "engine/ui/CanvasGroup.h"
 
 namespace {
 
-using launcher::GuiLabelView;
 using launcher::ScreenComposer;
 using launcher::TerminalText;
 using launcher::UiTreeReader;
@@ -192,17 +192,22 @@ TEST_F(UiTreeRenderTest, WideCharactersAreMeasuredByDisplayWidth)
     EXPECT_EQ(TerminalText::Width(lines[2]), 12);
 }
 
+// Draws the labels an FPS counter and a debug overlay would.
+class LabelDrawer : public engine::Behaviour {
+protected:
+    void OnGUI() override
+    {
+        engine::gui::Gui::Label({300, 50, 100, 25}, "right");
+        engine::gui::Gui::Label({50, 50, 100, 25}, "59.8FPS\x1b[0m");
+    }
+};
+
 TEST_F(UiTreeRenderTest, GuiLabelsComeFirst)
 {
-    UiTreeReader withLabels([] {
-        return std::vector<GuiLabelView> {{"right", {300, 50, 100, 25}}, {"59.8FPS", {50, 50, 100, 25}}};
-    });
     MakeText(canvas, "Status", 960, 1000);
-    engine::ui::Canvas::ForceUpdateCanvases();
-    const auto frame = ScreenComposer::Compose(withLabels.Read(), {80, 24}, nullptr);
-    ASSERT_EQ(frame.lines.size(), 2u);
-    EXPECT_EQ(frame.lines[0].text, "59.8FPS  right");
-    EXPECT_EQ(frame.lines[1].text, "Status");
+    engine::GameObject::Create("overlay")->AddComponent<LabelDrawer>();
+    Frame();
+    EXPECT_EQ(Lines(), (std::vector<std::string> {"59.8FPS  right", "Status"}));
 }
 
 } // namespace
