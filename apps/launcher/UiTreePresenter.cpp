@@ -25,10 +25,21 @@ UiTreePresenter::UiTreePresenter(Settings settings, Io io)
 {
 }
 
+UiTreePresenter::~UiTreePresenter()
+{
+    // Only while that engine still runs: one engine exists at a time.
+    if (engine_ && engine::Engine::HasCurrent() && &engine::Engine::Current() == engine_) {
+        for (const std::uint64_t hook : hooks_) {
+            engine_->RemoveFrameHook(hook);
+        }
+    }
+}
+
 void UiTreePresenter::Attach(engine::Engine& engine)
 {
-    engine.AddFrameHook(engine::FramePhase::Input, [this] { ReadKeys(); });
-    engine.AddFrameHook(engine::FramePhase::Render, [this] { Present(); });
+    engine_ = &engine;
+    hooks_.push_back(engine.AddFrameHook(engine::FramePhase::Input, [this] { ReadKeys(); }));
+    hooks_.push_back(engine.AddFrameHook(engine::FramePhase::Render, [this] { Present(); }));
 }
 
 void UiTreePresenter::Attach(Launcher& launcher)

@@ -6,7 +6,8 @@
 // are read in the input phase (raw keys from a terminal, else lines) and act through UiNavigator.
 //
 // It holds nothing of the engine but frame hooks and weak references, so it may outlive the
-// engine it was attached to.
+// engine it was attached to; going first, it takes its hooks out of that engine.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -53,6 +54,10 @@ public:
     };
 
     UiTreePresenter(Settings settings, Io io);
+    // Its hooks and handlers point at it.
+    UiTreePresenter(const UiTreePresenter&) = delete;
+    UiTreePresenter& operator=(const UiTreePresenter&) = delete;
+    ~UiTreePresenter();
 
     // Into the current engine's frames.
     void Attach(engine::Engine& engine);
@@ -74,6 +79,9 @@ private:
     TerminalScreen screen_;
     PlainLog log_;
     std::vector<engine::Connection> connections_;
+    // The engine attached to and the hooks in it.
+    engine::Engine* engine_ = nullptr;
+    std::vector<std::uint64_t> hooks_;
 };
 
 } // namespace launcher

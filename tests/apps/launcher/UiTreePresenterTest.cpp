@@ -136,6 +136,17 @@ TEST_F(UiTreePresenterTest, EscapeIsTappedOnTheEnginesKeyboard)
     EXPECT_TRUE(engine::input::Keyboard::WasPressedThisFrame(engine::input::Key::Escape));
 }
 
+TEST_F(UiTreePresenterTest, APresenterGoneBeforeItsEngineIsNeverCalled)
+{
+    MakeText(canvas, "Status", 960, 900);
+    Start(true);
+    Frame();
+    presenter.reset();
+    Type("1");
+    Frame();
+    EXPECT_EQ(Take(), "Status\n");
+}
+
 TEST_F(UiTreePresenterTest, LinesFromAPipePressButtons)
 {
     MakeButton(canvas, "Download", 700, 500);
