@@ -142,13 +142,21 @@ void Indent(ScreenLine& line, const std::string& left, const std::string& right)
     }
 }
 
-// A framed panel, centred across `columns`.
+// A framed panel, centred across `columns`, of at most `maxLines` lines; on a terminal too small
+// for a frame, the dialog's lines alone.
 std::vector<ScreenLine> Panel(const UiBlock& dialog, ScreenComposer::Size size, int maxLines, const Context& context)
 {
-    const int inner = std::max(1, size.columns - 4);
-    std::vector<ScreenLine> body = BlockLines(dialog.elements, inner, std::max(1, maxLines - 2), context);
-    if (static_cast<int>(body.size()) > maxLines - 2) {
-        body.resize(static_cast<std::size_t>(std::max(0, maxLines - 2)));
+    constexpr int kFrameWidth = 4;
+    constexpr int kFrameLines = 2;
+    const bool framed = size.columns > kFrameWidth && maxLines > kFrameLines;
+    const int inner = framed ? size.columns - kFrameWidth : size.columns;
+    const int innerLines = framed ? maxLines - kFrameLines : maxLines;
+    std::vector<ScreenLine> body = BlockLines(dialog.elements, inner, innerLines, context);
+    if (static_cast<int>(body.size()) > innerLines) {
+        body.resize(static_cast<std::size_t>(innerLines));
+    }
+    if (!framed) {
+        return body;
     }
     int contentWidth = 0;
     for (const ScreenLine& line : body) {

@@ -130,6 +130,22 @@ TEST_F(UiTreeRenderTest, ADialogIsAFramedPanelOverTheRest)
         }));
 }
 
+TEST_F(UiTreeRenderTest, ATinyTerminalStillGetsLinesWithinItsSize)
+{
+    MakeText(canvas, "A status line longer than any of these terminals", 960, 1000);
+    MakeSlider(canvas, 0.5f, 960, 900);
+    auto dialog = MakeDialog();
+    MakeText(dialog, "\xe6\xbc\xa2\xe5\xad\x97 announcement", 400, 300);
+    MakeButton(dialog, "OK", 400, 80);
+    for (const ScreenComposer::Size size : {ScreenComposer::Size {1, 1}, {1, 2}, {2, 3}, {5, 4}, {9, 6}}) {
+        const std::vector<std::string> lines = Lines(size);
+        EXPECT_LE(static_cast<int>(lines.size()), size.rows - 1) << size.columns << "x" << size.rows;
+        for (const std::string& line : lines) {
+            EXPECT_LE(TerminalText::Width(line), size.columns) << size.columns << "x" << size.rows << ": " << line;
+        }
+    }
+}
+
 TEST_F(UiTreeRenderTest, PlainGivesOneLinePerElementAndOnePerDialog)
 {
     MakeText(canvas, "Downloading", 960, 900);
