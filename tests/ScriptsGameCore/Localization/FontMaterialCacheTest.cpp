@@ -180,7 +180,7 @@ TEST_F(FontMaterialCacheTest, GrayScaleGreysTheColoursInUse)
 TEST_F(FontMaterialCacheTest, GrayOutIsTheLuminance)
 {
     ExpectColor(FontMaterialCache::GrayOut({1, 0, 0, 0.25f}), {0.299f, 0.299f, 0.299f, 0.25f});
-    ExpectColor(FontMaterialCache::GrayOut({0.2f, 0.4f, 0.6f, 1}), {0.38f, 0.38f, 0.38f, 1});
+    ExpectColor(FontMaterialCache::GrayOut({0.2f, 0.4f, 0.6f, 1}), {0.363f, 0.363f, 0.363f, 1});
     ExpectColor(FontMaterialCache::GrayOut({0.5f, 0.5f, 0.5f, 0}), {0.5f, 0.5f, 0.5f, 0});
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,8 @@ const Choice kChoices[] = {
     {"SavedCodeNoLongerOffered", "fr", SystemLanguage::English, {"en", "zh"}, "en", "en"},
     {"CodesAreExact", "ZH-tw", SystemLanguage::English, {"en", "zh-TW"}, "en", "en"},
 };
+
+void PrintTo(const Choice& choice, std::ostream* os) { *os << choice.name; }
 
 class LocaleInitializerChoice : public ::testing::TestWithParam<Choice> { };
 
