@@ -41,8 +41,7 @@ public:
     // Switches the effect and redraws; the effect already in force does nothing.
     void SetTextEffect(ETextEffect effect);
 
-    // Points the text at `value` by the entry-key rule, then sets `variables` by the pair rule:
-    // Set("ID_DYNAMIC_TEXT", {"0", word}).
+    // Points the text at `value` by the entry-key rule, then sets `variables` by the pair rule.
     void Set(const std::string& value, const std::vector<engine::Value>& variables = {});
     // Sets existing variables of the text from name/value pairs.
     void SetVariable(const std::vector<engine::Value>& variables);

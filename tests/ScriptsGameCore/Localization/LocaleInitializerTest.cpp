@@ -115,7 +115,7 @@ TEST_P(LocaleInitializerChoice, SelectsAndSaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LocaleInitializerChoice, ::testing::ValuesIn(kChoices),
-    [](const ::testing::TestParamInfo<Choice>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Choice>& row) { return std::string(row.param.name); });
 
 TEST(LocaleInitializer, WithoutTheWantedLocaleOrEnglishKeepsTheSelectionAndSavesNothing)
 {
