@@ -4,10 +4,6 @@
 
 namespace GameCore {
 
-enum class ETextEffect : int {
-    Normal = 0,
-    GrayScale = 1,
-    Count = 2
-};
+enum class ETextEffect : int { Normal = 0, GrayScale = 1, Count = 2 };
 
 } // namespace GameCore

@@ -32,9 +32,9 @@ std::size_t FontMaterialCache::KeyHash::operator()(const Key& key) const noexcep
 }
 
 FontMaterialCache::State::State()
-    : FaceColor(Material::PropertyToID("_FaceColor"))
-    , OutlineColor(Material::PropertyToID("_OutlineColor"))
-    , UnderlayColor(Material::PropertyToID("_UnderlayColor"))
+    : FaceColor(Material::PropertyToID("_FaceColor")),
+      OutlineColor(Material::PropertyToID("_OutlineColor")),
+      UnderlayColor(Material::PropertyToID("_UnderlayColor"))
 {
     engine::Log::Info("[FontMaterialCache] Initialize");
 }

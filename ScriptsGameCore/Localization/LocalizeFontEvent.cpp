@@ -134,7 +134,8 @@ void LocalizeFontEvent::SetVariable(const std::vector<engine::Value>& variables)
     LocalizedStringRules::SetVariables(StringReference(), variables);
 }
 
-void LocalizeFontEvent::SetLocalizeString(engine::localization::LocalizedString& stringReference, const std::string& value)
+void LocalizeFontEvent::SetLocalizeString(
+    engine::localization::LocalizedString& stringReference, const std::string& value)
 {
     LocalizedStringRules::SetLocalizeString(stringReference, value);
 }

@@ -6,8 +6,9 @@
 // and sets it before the font so the text never draws a font with another atlas's material.
 //
 // It listens for fonts only while enabled; until the first font is loaded the text shows its
-// authored one, and a disabled component keeps its text's font loaded. Greying a text greys its colour too, and the colour before is not remembered:
-// going back to Normal swaps the material back and leaves the text grey.
+// authored one, and a disabled component keeps its text's font loaded. Greying a text greys its
+// colour too, and the colour before is not remembered: going back to Normal swaps the material
+// back and leaves the text grey.
 //
 // Component "GameCore.LocalizeFontEvent"; fields: those of the localized text, "sharedFontMaterial",
 // "_fontReference" (also read under its former name "localizedFont"), "textEffect".

@@ -29,7 +29,7 @@ public:
     LocalizedStringRules() = delete;
 
     struct EntryKey {
-        std::optional<std::string> table;   // none: the current table
+        std::optional<std::string> table; // none: the current table
         std::string entry;
     };
     static EntryKey SplitKey(std::string_view key);

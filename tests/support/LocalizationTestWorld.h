@@ -54,7 +54,8 @@ public:
 
     void AddLocale(const std::string& code, const std::string& name)
     {
-        AddConfig("Locales/" + code, {{"type", "engine.localization.Locale"}, {"fields", {{"code", code}, {"name", name}}}},
+        AddConfig("Locales/" + code,
+            {{"type", "engine.localization.Locale"}, {"fields", {{"code", code}, {"name", name}}}},
             {std::string(engine::localization::LocalizationSettings::kLocaleLabel)});
     }
     void AddStrings(const std::string& collection, const std::string& code, const Entries& entries)

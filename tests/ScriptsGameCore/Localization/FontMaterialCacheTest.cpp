@@ -79,8 +79,8 @@ TEST_F(FontMaterialCacheTest, NamesTheMaterialAfterFontAndBase)
 
     auto font = MakeFont("Alpha-Regular");
     auto base = MakeMaterial("Beta-Outline");
-    Ref<Material> made = FontMaterialCache::GetMaterial(Ref<Material>(base.get()), Ref<FontAsset>(font.get()),
-        ETextEffect::Normal);
+    Ref<Material> made
+        = FontMaterialCache::GetMaterial(Ref<Material>(base.get()), Ref<FontAsset>(font.get()), ETextEffect::Normal);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->GetName(), "Alpha-Outline");
     EXPECT_TRUE(log.Contains(engine::LogType::Log, "[FontMaterialCache] Initialize"));
@@ -218,7 +218,8 @@ TEST_F(FontMaterialCacheTest, GivesNoneForWhatItCannotServe)
     auto base = MakeMaterial("Base-Outline");
     EXPECT_FALSE(FontMaterialCache::GetMaterial({}, Ref<FontAsset>(font.get()), ETextEffect::Normal));
     EXPECT_FALSE(FontMaterialCache::GetMaterial(Ref<Material>(base.get()), {}, ETextEffect::Normal));
-    EXPECT_FALSE(FontMaterialCache::GetMaterial(Ref<Material>(base.get()), Ref<FontAsset>(font.get()), ETextEffect::Count));
+    EXPECT_FALSE(
+        FontMaterialCache::GetMaterial(Ref<Material>(base.get()), Ref<FontAsset>(font.get()), ETextEffect::Count));
     EXPECT_FALSE(FontMaterialCache::GetMaterial(
         Ref<Material>(base.get()), Ref<FontAsset>(font.get()), static_cast<ETextEffect>(-1)));
     EXPECT_EQ(log.Count(engine::LogType::Error), 2);

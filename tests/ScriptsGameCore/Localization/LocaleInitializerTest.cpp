@@ -82,8 +82,7 @@ struct Choice {
 };
 
 const Choice kChoices[] = {
-    {"TraditionalDeviceWithZhTW", nullptr, SystemLanguage::ChineseTraditional, {"en", "zh", "zh-TW"}, "zh-TW",
-        "zh-TW"},
+    {"TraditionalDeviceWithZhTW", nullptr, SystemLanguage::ChineseTraditional, {"en", "zh", "zh-TW"}, "zh-TW", "zh-TW"},
     {"TraditionalDeviceWithoutZhTW", nullptr, SystemLanguage::ChineseTraditional, {"en", "zh"}, "en", "en"},
     {"SimplifiedDevice", nullptr, SystemLanguage::ChineseSimplified, {"en", "zh", "zh-TW"}, "zh", "zh"},
     {"PlainChineseDeviceIsNotToldApart", nullptr, SystemLanguage::Chinese, {"en", "zh", "zh-TW"}, "en", "en"},
@@ -125,8 +124,8 @@ TEST(LocaleInitializer, WithoutTheWantedLocaleOrEnglishKeepsTheSelectionAndSaves
     device.RunInitLang();
     EXPECT_EQ(Device::Selected(), "de");
     EXPECT_EQ(Device::Saved(), std::nullopt);
-    EXPECT_TRUE(device.log.Contains(engine::LogType::Warning,
-        "[PATCH] Locale: neither 'zh-TW' nor 'en' is available; the selection stays."));
+    EXPECT_TRUE(device.log.Contains(
+        engine::LogType::Warning, "[PATCH] Locale: neither 'zh-TW' nor 'en' is available; the selection stays."));
     EXPECT_TRUE(device.log.Contains(engine::LogType::Log, "[PATCH] Locale: Name de (de)"));
 }
 

@@ -73,9 +73,8 @@ TEST(TimeSpanVariable, IsAnAuthoredRecord)
     ASSERT_NE(type, nullptr);
     auto record = type->Create();
     nlohmann::ordered_json fields = {{"_seconds", 3600}, {"_isShortForm", false}};
-    engine::detail::ReadRecordFields(type->Fields(), record.get(), fields, [](const nlohmann::ordered_json&) {
-        return static_cast<engine::Object*>(nullptr);
-    });
+    engine::detail::ReadRecordFields(type->Fields(), record.get(), fields,
+        [](const nlohmann::ordered_json&) { return static_cast<engine::Object*>(nullptr); });
     auto* variable = dynamic_cast<TimeSpanVariable*>(record.get());
     ASSERT_NE(variable, nullptr);
     EXPECT_EQ(variable->GetSourceValue("").AsString(), "01:00:00");

@@ -28,7 +28,8 @@ protected:
 
     static std::string Show(const char* code, const char* zone, std::int64_t seconds)
     {
-        LocalizationSettings::SetSelectedLocale(code ? LocalizationSettings::AvailableLocales().GetLocale(code) : nullptr);
+        LocalizationSettings::SetSelectedLocale(
+            code ? LocalizationSettings::AvailableLocales().GetLocale(code) : nullptr);
         CultureFormat::SetTimeZoneOverride(zone);
         UnixSecondVariable variable;
         variable.SetSeconds(seconds);
