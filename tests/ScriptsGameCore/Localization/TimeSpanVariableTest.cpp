@@ -4,7 +4,13 @@
 #include <string>
 
 #include "ScriptsGameCore/Localization/TimeSpanVariable.h"
-#include "engine/core/RecordRegistry.h"
+#include "ScriptsGameCore/Localization/UnixSecondVariable.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ObjectDocument.h"
+#include "engine/localization/LocalizeStringEvent.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngineOptions.h"
 
 namespace GameCore::testing {
 namespace {
@@ -67,17 +73,34 @@ TEST(TimeSpanVariable, RaisesValueChangedOnlyWhenTheSecondsChange)
     EXPECT_EQ(variable.GetSourceValue("").AsString(), "0:10");
 }
 
-TEST(TimeSpanVariable, IsAnAuthoredRecord)
+TEST(TimeSpanVariable, TimeVariablesAreAuthoredInsideALocalizedString)
 {
-    const engine::RecordType* type = engine::RecordRegistry::Find("GameCore.TimeSpanVariable");
-    ASSERT_NE(type, nullptr);
-    auto record = type->Create();
-    nlohmann::ordered_json fields = {{"_seconds", 3600}, {"_isShortForm", false}};
-    engine::detail::ReadRecordFields(type->Fields(), record.get(), fields,
-        [](const nlohmann::ordered_json&) { return static_cast<engine::Object*>(nullptr); });
-    auto* variable = dynamic_cast<TimeSpanVariable*>(record.get());
-    ASSERT_NE(variable, nullptr);
-    EXPECT_EQ(variable->GetSourceValue("").AsString(), "01:00:00");
+    gctest::TempDir dir;
+    engine::Engine engine(gctest::TestEngineOptions(dir.Path()));
+    nlohmann::ordered_json doc = {{"name", "Label"},
+        {"components",
+            {{{"type", "engine.localization.LocalizeStringEvent"},
+                {"fields",
+                    {{"stringReference",
+                        {{"tableReference", "UI"}, {"entryReference", "Left"},
+                            {"variables",
+                                {{"left",
+                                     {{"type", "GameCore.TimeSpanVariable"},
+                                         {"fields", {{"_seconds", 3600}, {"_isShortForm", true}}}}},
+                                    {"at",
+                                        {{"type", "GameCore.UnixSecondVariable"},
+                                            {"fields", {{"_seconds", 3000000000LL}}}}}}}}}}}}}}};
+    engine::Ref<engine::GameObject> go = engine::ObjectDocument::Instantiate(doc);
+    ASSERT_TRUE(go);
+    auto component = go->GetComponent<engine::localization::LocalizeStringEvent>();
+    ASSERT_TRUE(component);
+    auto* left = dynamic_cast<TimeSpanVariable*>(component->StringReference().TryGetVariable("left"));
+    auto* at = dynamic_cast<UnixSecondVariable*>(component->StringReference().TryGetVariable("at"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(left->seconds(), 3600);
+    EXPECT_TRUE(left->isShortForm());
+    EXPECT_EQ(at->seconds(), 3000000000LL);
 }
 
 } // namespace
