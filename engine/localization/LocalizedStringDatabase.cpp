@@ -152,13 +152,14 @@ void StringDatabaseState::StartLoad(TableUse& use, const std::string& localeCode
         Deliver(use);
         return;
     }
-    use.load.Completed([weak = weak_from_this(), name = use.name, load = use.load](AsyncOperationHandle<StringTable>) {
+    // The callback holds no handle (see LiveAsset::Reload).
+    use.load.Completed([weak = weak_from_this(), name = use.name](AsyncOperationHandle<StringTable> done) {
         auto self = weak.lock();
         if (!self)
             return;
         TableUse* current = self->Find(name);
         // A later switch replaced this load; its own completion delivers.
-        if (current && current->load == load)
+        if (current && current->load == done)
             self->Deliver(*current);
     });
 }
