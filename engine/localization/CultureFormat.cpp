@@ -367,17 +367,14 @@ std::string CultureFormat::FormatUnixSeconds(
                 AppendPadded(out, year, static_cast<int>(run));
             break;
         case 'h':
-            AppendPadded(out, hour12, run >= 2 ? 2 : 1);
-            break;
         case 'H':
-            AppendPadded(out, hour, run >= 2 ? 2 : 1);
-            break;
         case 'm':
-            AppendPadded(out, minute, run >= 2 ? 2 : 1);
+        case 's': {
+            // One letter: no leading zero; two or more: two digits.
+            const int value = c == 'h' ? hour12 : c == 'H' ? hour : c == 'm' ? minute : second;
+            AppendPadded(out, value, run >= 2 ? 2 : 1);
             break;
-        case 's':
-            AppendPadded(out, second, run >= 2 ? 2 : 1);
-            break;
+        }
         case 't':
             if (run >= 2)
                 out += designator;

@@ -1,6 +1,6 @@
 #pragma once
 // Culture data from ICU: which cultures exist, their month names and AM/PM designators, number
-// formats, time zones, and formatting of Unix seconds with .NET-like date patterns.
+// formats, time zones, and formatting of Unix seconds with date patterns ("MMM.dd h:mm tt x").
 //
 // Time patterns: MM month as two digits, MMM the culture's abbreviated month, MMMM its full name,
 // dd / d day of month, HH / H 24-hour clock, hh / h 12-hour clock, mm / m minutes, ss / s seconds,
@@ -46,7 +46,7 @@ public:
     static std::string FormatUnixSeconds(
         std::int64_t seconds, std::string_view pattern, std::string_view culture, std::string_view zoneId = {});
 
-    // A number in a .NET-like standard format: D<n> (integers, at least n digits), N<n> (grouped,
+    // A number in a standard one-letter format: D<n> (integers, at least n digits), N<n> (grouped,
     // n decimals, default 2), F<n> (fixed, default 2), P<n> (percent), E<n>, X<n> (hex, integers),
     // G / "" (shortest). Nullopt for a format that does not fit the value (D or X on a fraction,
     // an unknown letter).

@@ -149,10 +149,12 @@ void LiveAsset::Reload()
         return;
     }
     pending = owner->LoadAssetAsync(owner->AssetType());
-    pending.Completed([weak = weak_from_this(), load = pending](AsyncOperationHandle<> done) {
+    // The callback holds no handle: one on its own operation would keep a load that never ends
+    // alive forever.
+    pending.Completed([weak = weak_from_this()](AsyncOperationHandle<> done) {
         // The reference stopped listening, or a later reload replaced this one.
         auto self = weak.lock();
-        if (!self || !self->owner || !(self->pending == load))
+        if (!self || !self->owner || !(self->pending == done))
             return;
         self->shown.Release();
         self->shown = self->pending;

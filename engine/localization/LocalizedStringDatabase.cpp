@@ -142,6 +142,9 @@ void StringDatabaseState::StartLoad(TableUse& use, const std::string& localeCode
 {
     AsyncOperationHandle<StringTable> previous = use.load;
     use.localeCode = localeCode;
+    // A new operation may take the old one's address once that is gone.
+    use.resolved = nullptr;
+    use.resolvedFor = nullptr;
     use.load = LoadTable(use.name, localeCode);
     // Released after the new load took its reference, so a table shared by both stays.
     previous.Release();
@@ -149,13 +152,14 @@ void StringDatabaseState::StartLoad(TableUse& use, const std::string& localeCode
         Deliver(use);
         return;
     }
-    use.load.Completed([weak = weak_from_this(), name = use.name, load = use.load](AsyncOperationHandle<StringTable>) {
+    // The callback holds no handle (see LiveAsset::Reload).
+    use.load.Completed([weak = weak_from_this(), name = use.name](AsyncOperationHandle<StringTable> done) {
         auto self = weak.lock();
         if (!self)
             return;
         TableUse* current = self->Find(name);
         // A later switch replaced this load; its own completion delivers.
-        if (current && current->load == load)
+        if (current && current->load == done)
             self->Deliver(*current);
     });
 }
@@ -190,6 +194,8 @@ void StringDatabaseState::OnLocaleChanged(Locale* locale)
             use->load.Release();
             use->load = {};
             use->localeCode.clear();
+            use->resolved = nullptr;
+            use->resolvedFor = nullptr;
             continue;
         }
         if (use->localeCode != locale->code || !use->load.IsValid())

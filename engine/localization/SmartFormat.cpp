@@ -111,7 +111,7 @@ void NoteGroup(const SmartFormatContext& context, VariablesGroupAsset* group)
         context.usedGroups->push_back(group);
 }
 
-// The text a value shows without a format (.NET's default forms: "True", shortest numbers).
+// The text a value shows without a format ("True", the shortest form of a number).
 void AppendPlain(std::string& out, const engine::Value& value)
 {
     if (value.Is<std::string>())

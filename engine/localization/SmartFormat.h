@@ -1,7 +1,7 @@
 #pragma once
 // A smart string parsed once into literal runs and placeholders, then formatted as often as
 // needed. Placeholders:
-//   {0} {1:D2} {2:N0} {3:F1}     positional arguments, with an optional .NET-like number format
+//   {0} {1:D2} {2:N0} {3:F1}     positional arguments, with an optional one-letter number format
 //   {name} {name:D2}             a variable: the string's own first, then a global group's
 //   {global.player.name}         a path through groups ("global" is a group registered on
 //                                LocalizationSettings; nested groups and localized strings nest)
