@@ -292,6 +292,8 @@ TEST_F(LocalizeStringEventSetterTest, TheTextKindMakesItForLocalizedTexts)
     EXPECT_EQ(dynamic_cast<LocalizeStringEventAttributeSetter*>(TextRef::CreateSetter(*rich).get()), nullptr);
 
     EXPECT_FALSE(AttributeComponentRef<EComponentHint::IntegerComponent>::IsComponentValid(localized.Get()));
+    // Lets the font event's load finish before the engine goes.
+    world.Tick(3);
 }
 
 } // namespace
