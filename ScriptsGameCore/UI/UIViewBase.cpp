@@ -1,6 +1,7 @@
 #include "ScriptsGameCore/UI/UIViewBase.h"
 
 #include <exception>
+#include <set>
 #include <typeinfo>
 
 #include "ScriptsGameCore/UI/RuntimeViewHandle.h"
@@ -15,6 +16,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
+#include "engine/localization/LocalizeStringEvent.h"
+#include "engine/ui/FlexibleLayout.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
@@ -207,7 +210,12 @@ void UIViewBase::SetVariable(const std::string& variableName, bool value)
 
 void UIViewBase::InstantUpdateLayout()
 {
-    // TODO(views): the flexible layout arrives with engine/ui's FlexibleLayout.
+    for (const auto& layout : GetGameObject()->GetComponentsInChildren<engine::ui::FlexibleLayout>(false)) {
+        if (layout->IsActiveAndEnabled()) {
+            layout->LayoutImmediate();
+            return;
+        }
+    }
 }
 
 void UIViewBase::LateUpdate() { UpdateBinder(); }
@@ -224,7 +232,18 @@ void UIViewBase::RebuildLayoutGroupsImmediate(std::span<const engine::Ref<engine
 
 void UIViewBase::RefreshPreloadLocalizeTables()
 {
-    // TODO(views): reads the localize-string events once engine/localization has them.
+    std::set<std::string> tables;
+    for (const auto& text : GetGameObject()->GetComponentsInChildren<engine::localization::LocalizeStringEvent>(true)) {
+        if (!text->HasStringReference() || text->StringReference().TableReference().IsEmpty())
+            continue;
+        std::string name = text->StringReference().TableReference().ToString();
+        if (name.empty()) {
+            engine::Log::Error("[" + text->GetGameObject()->GetName() + "] Invalid string table reference: " + name);
+            continue;
+        }
+        tables.insert(std::move(name));
+    }
+    _preloadLocalizeTables.assign(tables.begin(), tables.end());
 }
 
 } // namespace GameCore
