@@ -40,6 +40,20 @@ void LogAnimationFailure(const std::exception& error)
     engine::Log::Warning(engine::TypeNameOf(typeid(error)) + ": " + error.what());
 }
 
+// Ends at the clip's end, or once the view is hidden (the view stack deactivates a covered view,
+// which pauses its player): input must not stay blocked behind a view nobody sees. The view's
+// destruction cancels it through `token`.
+engine::WaitUntilAwaiter WaitForClipOrHidden(
+    engine::Ref<UIViewBase> self, engine::animation::AnimationStatePtr state, engine::CancellationToken token)
+{
+    return engine::WaitUntil(
+        [self, state] {
+            UIViewBase* view = self.Get();
+            return view && (!state || state->IsFinished() || !view->GetGameObject()->ActiveInHierarchy());
+        },
+        std::move(token));
+}
+
 void CloseThroughManager(UIViewBase& view)
 {
     if (engine::Ref<UIManager> manager = UIManager::Instance())
@@ -96,7 +110,7 @@ engine::Task<void> UIViewBase::RunCloseWithAnim(engine::Ref<UIViewBase> self, st
                 player->SetUpdateMode(engine::animation::UpdateMode::UnscaledTime);
                 engine::animation::AnimationStatePtr state = player->Play(view->exitAnimClip);
                 player->Evaluate();
-                co_await AnimationPlayer::WaitForFinish(state, engine::GetDestroyCancellationToken(*view));
+                co_await WaitForClipOrHidden(self, state, engine::GetDestroyCancellationToken(*view));
                 view = self.Get();
                 if (!view)
                     throw engine::OperationCanceledError();
@@ -141,7 +155,7 @@ engine::Task<void> UIViewBase::RunOpenAnim(engine::Ref<UIViewBase> self)
             if (blockInputTime > 0)
                 co_await engine::WaitForSecondsRealtime(blockInputTime, token);
             else
-                co_await AnimationPlayer::WaitForFinish(state, token);
+                co_await WaitForClipOrHidden(self, state, token);
             BlockPageAnim(false);
         } catch (const std::exception& error) {
             BlockPageAnim(false);
