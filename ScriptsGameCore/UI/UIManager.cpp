@@ -32,9 +32,18 @@
 namespace GameCore {
 namespace {
 
-// The table loads the manager holds while a view's template waits for them; a routine stopped
-// mid-wait (the manager destroyed) gives them back too.
-class HeldTableLoads {
+// "UISpriteTable" is the one asset table views list; every other name is a string table.
+engine::content::AsyncOperationHandle<> StartTableLoad(const std::string& tableName)
+{
+    using engine::localization::LocalizationSettings;
+    if (tableName == "UISpriteTable")
+        return LocalizationSettings::AssetDatabase().GetTableAsync(tableName);
+    return LocalizationSettings::StringDatabase().GetTableAsync(tableName);
+}
+
+} // namespace
+
+class UIManager::HeldTableLoads {
 public:
     explicit HeldTableLoads(std::vector<engine::content::AsyncOperationHandle<>> handles) : handles_(std::move(handles)) { }
     HeldTableLoads(const HeldTableLoads&) = delete;
@@ -50,17 +59,6 @@ public:
 private:
     std::vector<engine::content::AsyncOperationHandle<>> handles_;
 };
-
-// "UISpriteTable" is the one asset table views list; every other name is a string table.
-engine::content::AsyncOperationHandle<> StartTableLoad(const std::string& tableName)
-{
-    using engine::localization::LocalizationSettings;
-    if (tableName == "UISpriteTable")
-        return LocalizationSettings::AssetDatabase().GetTableAsync(tableName);
-    return LocalizationSettings::StringDatabase().GetTableAsync(tableName);
-}
-
-} // namespace
 
 UIManager::UIManager() = default;
 
@@ -348,14 +346,14 @@ void UIManager::OnViewLoaded(const std::string& viewName, const std::shared_ptr<
         engine::Log::Info("Preload tables: " + tableName);
         handles.push_back(StartTableLoad(tableName));
     }
-    engine::StartRoutine(*this, WaitForViewPreloading(engine::Ref<UIManager>(this), record, std::move(handles)));
+    auto tables = std::make_shared<HeldTableLoads>(std::move(handles));
+    engine::StartRoutine(*this, WaitForViewPreloading(engine::Ref<UIManager>(this), record, std::move(tables)));
 }
 
-engine::Task<void> UIManager::WaitForViewPreloading(engine::Ref<UIManager> self,
-    std::shared_ptr<RuntimeViewHandle> record, std::vector<engine::content::AsyncOperationHandle<>> handles)
+engine::Task<void> UIManager::WaitForViewPreloading(
+    engine::Ref<UIManager> self, std::shared_ptr<RuntimeViewHandle> record, std::shared_ptr<HeldTableLoads> tables)
 {
-    HeldTableLoads held(std::move(handles));
-    for (const auto& handle : held.Handles()) {
+    for (const auto& handle : tables->Handles()) {
         std::function<bool()> done = [handle] { return !handle.IsValid() || handle.IsDone(); };
         co_await engine::WaitUntil(done);
     }
