@@ -186,6 +186,15 @@ void UIManager::OnDestroy()
         if (engine::Ref<ResolutionManager> resolution = ResolutionManager::Instance())
             resolution->RemoveResolutionChangedCallback(
                 engine::Delegate<void()>::Bind(this, &UIManager::OnResolutionChanged));
+    // The template loads live in the preset's rows, inside the content that the loads keep
+    // loaded: left held, preset and templates would keep each other for good.
+    if (_preset)
+        for (const auto& row : _preset->uiViews)
+            if (row && row->prefab.IsValid())
+                row->prefab.ReleaseAsset();
+    _preset = nullptr;
+    uiPreset.ReleaseAsset();
+    globalVariableGroup.ReleaseAsset();
     Singleton<UIManager>::OnDestroy();
 }
 

@@ -221,7 +221,6 @@ private:
     engine::Connection _localeConnection;
     float _lastEscapeKeyPressedTime = -1;
     bool _isEscapeKeyEnabled = true;
-    engine::content::AsyncOperationHandle<> _globalGroupHandle;
 };
 
 template<class T> engine::Task<engine::Ref<T>> UIManager::OpenViewAsync(std::string viewName, OpenArgs openArgs)
