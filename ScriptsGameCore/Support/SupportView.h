@@ -14,10 +14,12 @@
 // status and a reply whose `code` is present and 0.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScriptsGameCore/Support/ESupportType.h"
+#include "ScriptsGameCore/Support/SupportMessage.h"
 #include "ScriptsGameCore/UI/UIViewBase.h"
 #include "engine/async/Task.h"
 #include "engine/core/Ref.h"
@@ -39,7 +41,7 @@ public:
 
     // openArgs[0]: the sender (a DelegateSendSupportMessage, else none); openArgs[1]: the fly-word
     // callback (a FlyWordAction, else none).
-    void OnOpen(const std::vector<engine::Value>& openArgs) override;
+    void OnOpen(const OpenArgs& openArgs) override;
     void Close() override;
 
     const std::string& contactEmail() const { return _contactEmail; }

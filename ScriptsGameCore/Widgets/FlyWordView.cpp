@@ -56,10 +56,14 @@ void FlyWordView::ShowFlyWord(const std::string& word)
     text->SetColor({1, 1, 1, 0});
     text->GetGameObject()->SetActive(true);
 
-    if (word.starts_with("ID_"))
+    if (word.starts_with("ID_")) {
         Set(kTextName, word);
-    else
-        Set(kTextName, std::string("ID_DYNAMIC_TEXT"), std::vector<engine::Value> {engine::Value("0"), engine::Value(word)});
+    } else {
+        std::vector<engine::Value> variables;
+        variables.emplace_back(std::string("0"));
+        variables.emplace_back(word);
+        Set(kTextName, std::string("ID_DYNAMIC_TEXT"), variables);
+    }
 
     engine::Ref<engine::text::UIText> target = _textFlyWord;
     auto fade = engine::tween::Tweens::To<float>(

@@ -27,7 +27,7 @@ namespace GameCore {
 class FlyWordView : public UIViewBase {
 public:
     void ShowFlyWord(const std::string& word);
-    void OnOpen(const std::vector<engine::Value>& openArgs) override;
+    void OnOpen(const OpenArgs& openArgs) override;
 
     // The toast's sequence while one shows; none before the first.
     const engine::tween::SequencePtr& CurrentSequence() const { return _sequence; }

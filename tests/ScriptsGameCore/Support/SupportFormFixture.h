@@ -27,6 +27,14 @@ namespace GameCore::test {
 
 inline constexpr const char* kSupportAuth = "Basic dGVzdGtleTp0ZXN0LXBhc3N3b3JkMTIz";
 
+// Open arguments; a list of engine::Value cannot be written as an initializer list.
+template<class... T> UIViewBase::OpenArgs Args(T... values)
+{
+    UIViewBase::OpenArgs args;
+    (args.emplace_back(std::move(values)), ...);
+    return args;
+}
+
 class SupportForm {
 public:
     explicit SupportForm(int rpcPort, int pageCount = 3)
@@ -45,7 +53,7 @@ public:
         auto root = engine::GameObject::Create("support");
         root->SetActive(false);
         auto pages = engine::GameObject::Create("pages", root->GetTransform());
-        pages->AddComponent<AttributeBinderComponent>();
+        auto pagesBinder = pages->AddComponent<AttributeBinderComponent>();
         for (int i = 0; i < pageCount; ++i)
             _pages.push_back(engine::GameObject::Create("page" + std::to_string(i), pages->GetTransform()));
         send = engine::GameObject::Create("send", root->GetTransform())->AddComponent<engine::ui::Button>();
@@ -56,6 +64,7 @@ public:
         view->isSubPanel = true;
         view->booleanAttributes.push_back({"btn_send", send, BooleanComponentRef::CreateSetter(*send)});
         view->booleanAttributes.push_back({"show_btn_back", back, BooleanComponentRef::CreateSetter(*back)});
+        view->namedComponentRefs.push_back({"pages", pagesBinder});
         view->namedComponentRefs.push_back({"input_mail", mail});
         view->namedComponentRefs.push_back({"input_content", text});
     }
@@ -65,7 +74,7 @@ public:
     void Open()
     {
         view->GetGameObject()->SetActive(true);
-        view->OnOpen({engine::Value(nullptr), engine::Value::FromAny(FlyWords())});
+        view->OnOpen(Args(nullptr, engine::Value::FromAny(FlyWords())));
     }
     SupportView::FlyWordAction FlyWords()
     {

@@ -51,10 +51,10 @@ protected:
 
 TEST_F(SupportViewTest, OpeningShowsTheFirstPageWhateverTheArguments)
 {
-    const std::vector<std::vector<engine::Value>> argumentLists = {
-        {},
-        {engine::Value(nullptr), engine::Value(nullptr)},
-        {engine::Value("not a sender"), engine::Value(3)},
+    const UIViewBase::OpenArgs argumentLists[] = {
+        Args(),
+        Args(nullptr, nullptr),
+        Args(std::string("not a sender"), 3),
     };
     for (const auto& args : argumentLists) {
         SCOPED_TRACE(args.size());
@@ -98,7 +98,7 @@ TEST_F(SupportViewTest, EmptyFieldsAreRefusedOnlySpacesAreNot)
 {
     auto sender = std::make_shared<ScriptedSender>();
     form_.view->GetGameObject()->SetActive(true);
-    form_.view->OnOpen({engine::Value::FromAny(SenderOf(sender)), engine::Value::FromAny(form_.FlyWords())});
+    form_.view->OnOpen(Args(engine::Value::FromAny(SenderOf(sender)), engine::Value::FromAny(form_.FlyWords())));
     form_.Fill(1, "", "text");
     form_.view->Send();
     form_.view->SetContactEmail("a@b");
@@ -119,7 +119,7 @@ TEST_F(SupportViewTest, TheSenderDecidesInsteadOfTheServer)
 {
     auto sender = std::make_shared<ScriptedSender>();
     form_.view->GetGameObject()->SetActive(true);
-    form_.view->OnOpen({engine::Value::FromAny(SenderOf(sender)), engine::Value::FromAny(form_.FlyWords())});
+    form_.view->OnOpen(Args(engine::Value::FromAny(SenderOf(sender)), engine::Value::FromAny(form_.FlyWords())));
     form_.Fill();
     form_.view->Send();
     EXPECT_FALSE(form_.send->Interactable());
@@ -144,7 +144,7 @@ TEST_F(SupportViewTest, ASenderThatThrowsLeavesSendUnavailableAndIsReported)
     gctest::LogRecorder log;
     auto sender = std::make_shared<ScriptedSender>();
     form_.view->GetGameObject()->SetActive(true);
-    form_.view->OnOpen({engine::Value::FromAny(SenderOf(sender))});
+    form_.view->OnOpen(Args(engine::Value::FromAny(SenderOf(sender))));
     form_.Fill();
     form_.view->Send();
     sender->answer.SetException(std::make_exception_ptr(std::runtime_error("sender broke")));

@@ -29,7 +29,7 @@ TEST(SafeAreaCoreAnchorsTest, AnchorsFollowTheSafeAreaInsideTheDesignColumn)
         {"landscape wider than the design", 2400, 1080, {0, 0, 2400, 1080}, 0.37344f, 0, 0.62656f, 1},
         {"landscape, notch inside the margin", 2400, 1080, {100, 0, 2200, 1080}, 0.37344f, 0, 0.62656f, 1},
         {"portrait narrower than the design: the safe area itself", 1080, 2400, {0, 60, 1080, 2240}, 0,
-            0.025f, 1, 0.95f},
+            0.025f, 1, 2300.0f / 2400},
         {"exactly the design aspect", 1080, 1920, {10, 0, 1060, 1920}, 10.0f / 1080, 0, 1070.0f / 1080, 1},
     };
     for (const Case& c : cases) {
