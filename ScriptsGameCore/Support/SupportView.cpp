@@ -99,9 +99,7 @@ void SupportView::Close()
         GetGameObject()->SetActive(false);
         return;
     }
-    if (onCloseEvent)
-        onCloseEvent();
-    engine::FireAndForget(CloseWithAnim(nullptr));
+    UIViewBase::Close();
 }
 
 void SupportView::ShowPage(int index, bool force)
