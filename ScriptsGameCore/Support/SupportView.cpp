@@ -58,7 +58,8 @@ void SupportView::RegisterFields(engine::FieldTable<SupportView>& table)
 
 void SupportView::RegisterMethods(engine::MethodTable<SupportView>& table)
 {
-    table.Method("Report", &SupportView::Report)
+    table.Method("Close", &SupportView::Close)
+        .Method("Report", &SupportView::Report)
         .Method("NextPage", &SupportView::NextPage)
         .Method("PrevPage", &SupportView::PrevPage)
         .Method("Send", &SupportView::Send)

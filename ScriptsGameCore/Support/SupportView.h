@@ -63,7 +63,8 @@ public:
 
     // Serialized fields: isSubPanel (and the view base's).
     static void RegisterFields(engine::FieldTable<SupportView>& table);
-    // Report(int), NextPage, PrevPage, Send, OpenUrl(string), contactEmail(string), content(string).
+    // Close, Report(int), NextPage, PrevPage, Send, OpenUrl(string), contactEmail(string),
+    // content(string).
     static void RegisterMethods(engine::MethodTable<SupportView>& table);
 
     bool isSubPanel = false;

@@ -166,6 +166,30 @@ TEST_F(SupportViewTest, ClosingAsAPanelDeactivatesTheFormAndOpenUrlOpens)
     EXPECT_EQ(engine::Application::OpenedUrls().back(), "https://help.example.test/faq");
 }
 
+TEST_F(SupportViewTest, TemplateControlsReachTheFormByName)
+{
+    auto sender = std::make_shared<ScriptedSender>();
+    form_.view->GetGameObject()->SetActive(true);
+    form_.view->OnOpen(Args(engine::Value::FromAny(SenderOf(sender))));
+    auto report = engine::GameObject::Create("report bug")->AddComponent<engine::ui::Button>();
+    ASSERT_TRUE(report->AuthoredOnClick().Add(form_.view, "Report", 2));
+    ASSERT_TRUE(form_.mail->AuthoredOnValueChanged().Add(form_.view, "contactEmail"));
+    ASSERT_TRUE(form_.text->AuthoredOnValueChanged().Add(form_.view, "content"));
+    ASSERT_TRUE(form_.send->AuthoredOnClick().Add(form_.view, "Send"));
+    ASSERT_TRUE(form_.back->AuthoredOnClick().Add(form_.view, "Close"));
+
+    report->AuthoredOnClick().Invoke();
+    form_.mail->SetText("me@example.test");
+    form_.text->SetText("Lost my save");
+    form_.send->AuthoredOnClick().Invoke();
+    ASSERT_EQ(sender->calls.size(), 1u);
+    EXPECT_EQ(sender->calls[0].type, ESupportType::Bug);
+    EXPECT_EQ(sender->calls[0].contact, "me@example.test");
+    EXPECT_EQ(sender->calls[0].message, "Lost my save");
+    form_.back->AuthoredOnClick().Invoke();
+    EXPECT_FALSE(form_.view->GetGameObject()->ActiveSelf());
+}
+
 TEST_F(SupportViewTest, APanelPlaysItsOwnClipsAndRaisesNoCloseEvent)
 {
     auto clip = [](const char* name) {
