@@ -10,8 +10,9 @@
 //
 // A send is not cancelled by closing the form, but its outcome only counts for the opening it was
 // started in: a reply that arrives after the form was closed, reopened or destroyed changes
-// nothing (no page, no send button, no toast). The direct post counts as accepted only with a 2xx
-// status and a reply whose `code` is present and 0.
+// nothing (no page, no send button, no toast), and each opening starts with the send button
+// available. The direct post counts as accepted only with a 2xx status and a reply whose `code`
+// is present and 0.
 #include <cstdint>
 #include <functional>
 #include <memory>
