@@ -1,0 +1,133 @@
+#pragma once
+// The patch screen's objects built in code, as the launch scene authors them: the menu, its dialog,
+// the support form and the toast view, each on an object that wakes only once its attributes are
+// set. Every attribute is shown through a recording setter, so the tests read what the screen
+// wrote (texts, the variables of smart strings, flags, the progress) without depending on how a
+// widget draws it. Buttons are real buttons, clicked as the player would.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Scripts/UI/PatchMenu.h"
+#include "Scripts/UI/PatchPopDialog.h"
+#include "ScriptsGameCore/Components/ComponentAttributeSetter.h"
+#include "ScriptsGameCore/Support/SupportView.h"
+#include "ScriptsGameCore/Widgets/FlyWordView.h"
+#include "engine/content/MemoryAssets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestEngineOptions.h"
+
+namespace GameCore::test {
+
+// What the screen last wrote to one attribute.
+class RecordingSetter : public ComponentAttributeSetter<engine::Transform> {
+public:
+    using IAttributeSetter::Set;
+    void Set(const std::optional<std::string>& value) override { text = value; }
+    void Set(float value) override { number = value; }
+    void Set(bool value) override { flag = value; }
+    void SetVariable(const std::string& variableName, const std::string& value) override
+    {
+        variables[variableName] = value;
+    }
+
+    std::optional<std::string> text;
+    std::optional<float> number;
+    std::optional<bool> flag;
+    std::map<std::string, std::string> variables;
+};
+
+class PatchScreenWorld {
+public:
+    PatchScreenWorld() : engine_(std::make_unique<engine::Engine>(gctest::TestEngineOptions(dir_.Path())))
+    {
+        memory = engine::content::MemoryAssets::Create();
+    }
+
+    void Tick(int frames = 1, float dt = 1.0f / 60)
+    {
+        for (int i = 0; i < frames; ++i)
+            engine_->Tick(dt);
+    }
+
+    // An inactive object with a view of type V whose attributes record what is written to them.
+    template<class V> engine::Ref<V> MakeView(const std::string& name, const std::vector<std::string>& texts,
+        const std::vector<std::string>& floats, const std::vector<std::string>& flags,
+        const std::vector<std::string>& buttons = {})
+    {
+        engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);
+        go->SetActive(false);
+        engine::Ref<V> view = go->template AddComponent<V>();
+        engine::Ref<engine::Component> anchor(&go->GetTransform());
+        for (const std::string& key : texts)
+            view->textAttributes.push_back({key, anchor, Recorder(name, key)});
+        for (const std::string& key : floats)
+            view->floatAttributes.push_back({key, anchor, Recorder(name, key)});
+        for (const std::string& key : flags)
+            view->booleanAttributes.push_back({key, anchor, Recorder(name, key)});
+        for (const std::string& key : buttons) {
+            engine::Ref<engine::GameObject> child = engine::GameObject::Create(key, go->GetTransform());
+            engine::Ref<engine::ui::Button> button = child->template AddComponent<engine::ui::Button>();
+            view->namedComponentRefs.push_back({key, engine::Ref<engine::Component>(button.Get())});
+            this->buttons[name + "." + key] = button;
+        }
+        return view;
+    }
+
+    // The dialog, awake and hidden as the scene has it.
+    engine::Ref<PatchPopDialog> MakeDialog()
+    {
+        auto dialog = MakeView<PatchPopDialog>("Dialog",
+            {"title", "message", "announcement", "confirmText", "cancelText"}, {},
+            {"showNotice", "showAnnouncement", "showConfirmButton", "showCancelButton"}, {"btnConfirm", "btnCancel"});
+        dialog->GetGameObject()->SetActive(true);
+        dialog->GetGameObject()->SetActive(false);
+        return dialog;
+    }
+
+    // The menu with its dialog, and optionally the support form and the toast view (inactive).
+    engine::Ref<PatchMenu> MakeMenu(bool withSupport = true)
+    {
+        dialog = MakeDialog();
+        if (withSupport)
+            support = MakeView<SupportView>("Support", {}, {}, {});
+        menu = MakeView<PatchMenu>("Menu", {"version", "status"}, {"progress"}, {"show_support"});
+        menu->_patchPopDialog = dialog;
+        menu->_supportView = support;
+        menu->GetGameObject()->SetActive(true);
+        return menu;
+    }
+
+    RecordingSetter& Attribute(const std::string& view, const std::string& key) { return *recorders.at(view + "." + key); }
+    void Click(const std::string& view, const std::string& button) { buttons.at(view + "." + button)->OnClick().Invoke(); }
+    bool DialogShown() const { return dialog && dialog->GetGameObject()->ActiveSelf(); }
+
+    gctest::LogRecorder log;
+    std::shared_ptr<engine::content::MemoryAssets> memory;
+    engine::Ref<PatchPopDialog> dialog;
+    engine::Ref<SupportView> support;
+    engine::Ref<PatchMenu> menu;
+    std::map<std::string, std::shared_ptr<RecordingSetter>> recorders;
+    std::map<std::string, engine::Ref<engine::ui::Button>> buttons;
+
+private:
+    std::shared_ptr<RecordingSetter> Recorder(const std::string& view, const std::string& key)
+    {
+        auto setter = std::make_shared<RecordingSetter>();
+        recorders[view + "." + key] = setter;
+        return setter;
+    }
+
+    gctest::TempDir dir_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+} // namespace GameCore::test
