@@ -71,7 +71,7 @@ public:
     // Blocks until done; returns the result (empty on failure or when it cannot complete).
     const std::any& WaitForCompletion() const;
 
-    template<class U> AsyncOperationHandle<U> Convert() const { return AsyncOperationHandle<U>(operation_, version_); }
+    template<class U = void> AsyncOperationHandle<U> Convert() const { return AsyncOperationHandle<U>(operation_, version_); }
 
     // Another reference on the same operation (a second owner that releases separately).
     AsyncOperationHandle Acquire() const;
@@ -132,6 +132,9 @@ public:
         untyped_.WaitForCompletion();
         return Result();
     }
+
+    // The same operation seen as another result type (void: the untyped form).
+    template<class U = void> AsyncOperationHandle<U> Convert() const { return untyped_.template Convert<U>(); }
 
     AsyncOperationHandle Acquire() const { return untyped_.Acquire().template Convert<T>(); }
     void Release() const { untyped_.Release(); }

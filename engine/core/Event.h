@@ -74,6 +74,18 @@ public:
             entry.handler(args...);
     }
 
+    // Invoke that stops before the next handler once `proceed()` answers false, for a raiser that a
+    // handler may dispose or destroy (`proceed` must not name the Event itself then).
+    template<class Proceed> void InvokeWhile(const Proceed& proceed, Args... args) const
+    {
+        std::shared_ptr<const std::vector<Entry>> snapshot = state_->entries;
+        for (const auto& entry : *snapshot) {
+            if (!proceed())
+                return;
+            entry.handler(args...);
+        }
+    }
+
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
     Event& operator+=(DelegateType handler)
     {

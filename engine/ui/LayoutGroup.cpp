@@ -5,11 +5,13 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/FlexibleLayout.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/ui/detail/LayoutPlacement.h"
 
 GC_REGISTER_COMPONENT(engine::ui::HorizontalLayoutGroup)
 GC_REGISTER_COMPONENT(engine::ui::VerticalLayoutGroup)
@@ -17,11 +19,10 @@ GC_REGISTER_COMPONENT(engine::ui::VerticalLayoutGroup)
 namespace engine::ui {
 namespace {
 
-Ref<LayoutElement> ElementOf(const RectTransform& rect)
-{
-    auto element = rect.GetComponent<LayoutElement>();
-    return element && element->IsEnabled() ? element : Ref<LayoutElement>();
-}
+using detail::AlignmentFraction;
+using detail::ElementOf;
+using detail::LaidOutChildren;
+using detail::Place;
 
 Ref<LayoutGroup> GroupOf(const RectTransform& rect)
 {
@@ -29,50 +30,10 @@ Ref<LayoutGroup> GroupOf(const RectTransform& rect)
     return group && group->IsEnabled() ? group : Ref<LayoutGroup>();
 }
 
-std::vector<RectTransform*> LaidOutChildren(const RectTransform& rect)
+Ref<FlexibleLayout> FlexibleOf(const RectTransform& rect)
 {
-    std::vector<RectTransform*> out;
-    Transform& t = rect.GetTransform();
-    for (int i = 0; i < t.ChildCount(); ++i) {
-        Transform* child = t.GetChild(i);
-        if (!child->GetGameObject()->ActiveSelf())
-            continue;
-        auto childRect = child->GetComponent<RectTransform>();
-        if (!childRect)
-            continue;
-        if (auto element = ElementOf(*childRect); element && element->IgnoreLayout())
-            continue;
-        out.push_back(childRect.Get());
-    }
-    return out;
-}
-
-// Where in the free space along an axis the alignment puts the children: 0 start, 0.5 middle, 1 end.
-float AlignmentFraction(TextAnchor anchor, int axis)
-{
-    int index = static_cast<int>(anchor);
-    return axis == 0 ? (index % 3) * 0.5f : (index / 3) * 0.5f;
-}
-
-// Puts `rect` at `pos` (from the parent's left or top edge) with `size` along `axis`.
-void Place(RectTransform& rect, int axis, float pos, float size, bool setSize)
-{
-    rect.SetAnchorMin({0, 1});
-    rect.SetAnchorMax({0, 1});
-    Vector2 delta = rect.SizeDelta();
-    if (setSize) {
-        (axis == 0 ? delta.x : delta.y) = size;
-        rect.SetSizeDelta(delta);
-    } else {
-        size = axis == 0 ? delta.x : delta.y;
-    }
-    Vector2 anchored = rect.AnchoredPosition();
-    Vector2 pivot = rect.Pivot();
-    if (axis == 0)
-        anchored.x = pos + size * pivot.x;
-    else
-        anchored.y = -(pos + size * (1 - pivot.y));
-    rect.SetAnchoredPosition(anchored);
+    auto flexible = rect.GetComponent<FlexibleLayout>();
+    return flexible && flexible->IsEnabled() ? flexible : Ref<FlexibleLayout>();
 }
 
 void Rebuild(RectTransform& rect)
@@ -81,6 +42,8 @@ void Rebuild(RectTransform& rect)
         return;
     if (auto group = GroupOf(rect))
         group->SetLayout();
+    if (auto flexible = FlexibleOf(rect))
+        flexible->LayoutImmediate();
     Transform& t = rect.GetTransform();
     for (int i = 0; i < t.ChildCount(); ++i)
         if (auto child = t.GetChild(i)->GetComponent<RectTransform>())
@@ -117,6 +80,9 @@ float LayoutGroup::PreferredSize(const RectTransform& rect, int axis)
 {
     if (auto group = GroupOf(rect))
         return group->PreferredOfGroup(axis);
+    // Rows wrap at the width they are given, so only their height follows from the children.
+    if (auto flexible = FlexibleOf(rect); flexible && axis == 1)
+        return flexible->PreferredHeight();
     if (auto element = ElementOf(rect)) {
         float preferred = axis == 0 ? element->PreferredWidth() : element->PreferredHeight();
         float minimum = axis == 0 ? element->MinWidth() : element->MinHeight();

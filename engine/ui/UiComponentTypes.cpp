@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/FlexibleLayout.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -37,6 +38,7 @@ void RegisterUiComponentTypes()
     ComponentRegistry::Register<ScrollRect>();
     ComponentRegistry::Register<InputField>();
     ComponentRegistry::Register<LayoutElement>();
+    ComponentRegistry::Register<FlexibleLayout>();
     ComponentRegistry::Register<HorizontalLayoutGroup>();
     ComponentRegistry::Register<VerticalLayoutGroup>();
     ComponentRegistry::Register<EventSystem>();

@@ -42,7 +42,7 @@ public:
     void Set(bool value) override { Record(std::string("b:") + (value ? "1" : "0")); }
     void Set(const engine::localization::LocalizedString& value) override
     {
-        Record("l:" + value.tableReference + "/" + value.entryReference);
+        Record("l:" + value.TableReference().name + "/" + value.TableEntryReference().key);
     }
     void SetVariable(const std::string& name, const std::string& value) override { Record("v:" + name + "=" + value); }
     void SetVariable(const std::string& name, std::int32_t value) override

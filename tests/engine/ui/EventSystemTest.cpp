@@ -112,6 +112,58 @@ TEST_F(EventSystemTest, AGroupThatBlocksNoRaycastsLetsTheClickThrough)
     EXPECT_EQ(clicks, (std::vector<std::string> {"under"}));
 }
 
+// What a touch blocker over the whole screen does to a click on the button under it.
+TEST_F(EventSystemTest, AFullScreenBlockerStopsClicksToWhatIsUnderIt)
+{
+    enum class Setup { OnTop, SortedAboveButEarlier, SortedBelow, Inactive, NoRaycastTarget, GroupLetsThrough, ParentGroupLetsThrough };
+    struct Case {
+        const char* name;
+        Setup setup;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"later in the hierarchy", Setup::OnTop, true},
+        {"earlier but on a canvas sorted above", Setup::SortedAboveButEarlier, true},
+        {"later but on a canvas sorted below", Setup::SortedBelow, false},
+        {"switched off", Setup::Inactive, false},
+        {"not a raycast target", Setup::NoRaycastTarget, false},
+        {"in a group that blocks no raycasts", Setup::GroupLetsThrough, false},
+        {"under a parent group that blocks no raycasts", Setup::ParentGroupLetsThrough, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks.clear();
+        const bool earlier = c.setup == Setup::SortedAboveButEarlier;
+        Ref<Button> button;
+        if (!earlier)
+            button = MakeButton("button", canvas, 500, 500);
+        auto holder = UiWorld::MakeRect("blocker holder", canvas, {0, 0}, {1, 1}, {0, 0});
+        if (c.setup == Setup::SortedAboveButEarlier || c.setup == Setup::SortedBelow) {
+            auto layer = holder->GetGameObject()->AddComponent<Canvas>();
+            layer->SetOverrideSorting(true);
+            layer->SetSortingOrder(earlier ? 100 : -1);
+        }
+        if (c.setup == Setup::ParentGroupLetsThrough)
+            holder->GetGameObject()->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+        auto blocker = UiWorld::MakeRect("blocker", holder, {0, 0}, {1, 1}, {0, 0});
+        auto image = blocker->GetGameObject()->AddComponent<Image>();
+        if (c.setup == Setup::Inactive)
+            blocker->GetGameObject()->SetActive(false);
+        if (c.setup == Setup::NoRaycastTarget)
+            image->SetRaycastTarget(false);
+        if (c.setup == Setup::GroupLetsThrough)
+            blocker->GetGameObject()->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+        if (earlier)
+            button = MakeButton("button", canvas, 500, 500);
+
+        system->Click({500, 500});
+        EXPECT_EQ(clicks.empty(), c.blocks);
+        EXPECT_EQ(EventSystem::RaycastTop({500, 500}) == blocker->GetGameObject(), c.blocks);
+        Object::DestroyImmediate(holder->GetGameObject().Get());
+        Object::DestroyImmediate(button->GetGameObject().Get());
+    }
+}
+
 TEST_F(EventSystemTest, ADisabledEventSystemIgnoresInputAndCurrentMovesOn)
 {
     MakeButton("button", canvas, 500, 500);

@@ -11,16 +11,8 @@
 namespace engine::ui {
 namespace {
 
+using gctest::TopLeft;
 using gctest::UiWorld;
-
-// Left and top edges of a child inside its parent, measured from the parent's top-left corner.
-Vector2 TopLeft(const RectTransform& child)
-{
-    Rect parent = child.ParentRect()->GetRect();
-    Vector3 local = child.GetTransform().LocalPosition();
-    Rect r = child.GetRect();
-    return {local.x + r.x - parent.x, (parent.y + parent.height) - (local.y + r.y + r.height)};
-}
 
 class LayoutGroupTest : public ::testing::Test {
 protected:

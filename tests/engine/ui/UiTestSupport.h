@@ -15,6 +15,15 @@
 
 namespace gctest {
 
+// Left and top edges of a child inside its parent, measured from the parent's top-left corner.
+inline engine::Vector2 TopLeft(const engine::ui::RectTransform& child)
+{
+    engine::Rect parent = child.ParentRect()->GetRect();
+    engine::Vector3 local = child.GetTransform().LocalPosition();
+    engine::Rect r = child.GetRect();
+    return {local.x + r.x - parent.x, (parent.y + parent.height) - (local.y + r.y + r.height)};
+}
+
 class UiWorld {
 public:
     explicit UiWorld(const std::string& displayModel = "desktop")
