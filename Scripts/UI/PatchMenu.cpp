@@ -19,9 +19,11 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Delegate.h"
 #include "engine/core/Log.h"
+#include "engine/core/MethodTable.h"
 #include "engine/core/Math.h"
 #include "engine/core/Errors.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "engine/localization/LocalizedStringDatabase.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 
@@ -72,6 +74,13 @@ void PatchMenu::RegisterFields(engine::FieldTable<PatchMenu>& table)
         .Field("_imageLogo", &PatchMenu::_imageLogo);
 }
 
+void PatchMenu::RegisterMethods(engine::MethodTable<PatchMenu>& table)
+{
+    table.Method("OpenSupport", &PatchMenu::OpenSupport)
+        .Method("OpenUrl", &PatchMenu::OpenUrl)
+        .Method("OnLogoLocalized", &PatchMenu::OnLogoLocalized);
+}
+
 void PatchMenu::Awake()
 {
     UIViewBase::Awake();
@@ -87,9 +96,11 @@ void PatchMenu::Awake()
 
 void PatchMenu::Subscribe()
 {
-    engine::Ref<PatchManager> manager = Singleton<PatchManager>::Instance();
-    if (!manager)
+    engine::Ref<PatchManager> manager = Singleton<PatchManager>::TryGetInstance(true);
+    if (!manager) {
+        engine::Log::Warning("PatchMenu: the scene has no PatchManager; the screen shows no patch flow");
         return;
+    }
     using engine::Delegate;
     _patchEvents.push_back(manager->OnPatchComplete.Connect(
         Delegate<void(bool, const std::optional<std::string>&, bool)>::Bind(this, &PatchMenu::OnPatchComplete),
@@ -275,7 +286,7 @@ void PatchMenu::OpenSupport()
     if (_supportView) {
         _supportView->GetGameObject()->SetActive(true);
         engine::Ref<PatchMenu> self(this);
-        std::function<void(std::string)> showFlyWord = [self](std::string word) {
+        SupportView::FlyWordAction showFlyWord = [self](const std::string& word) {
             if (self)
                 self->ShowFlyWord(word);
         };
@@ -315,13 +326,13 @@ void PatchMenu::OnLogoLocalized()
 void PatchMenu::StartDownload()
 {
     _downloadTimerStarted = false;
-    if (engine::Ref<PatchManager> manager = Singleton<PatchManager>::Instance())
+    if (engine::Ref<PatchManager> manager = Singleton<PatchManager>::TryGetInstance(true))
         manager->StartDownload();
 }
 
 void PatchMenu::CancelDownload()
 {
-    if (engine::Ref<PatchManager> manager = Singleton<PatchManager>::Instance())
+    if (engine::Ref<PatchManager> manager = Singleton<PatchManager>::TryGetInstance(true))
         manager->CancelDownload();
 }
 

@@ -11,6 +11,8 @@
 // the support form over a prompt hides the prompt and shows it again once the form is closed; the
 // announcement's wait goes on meanwhile, so the flow waits for the player's answer.
 //
+// The menu follows the launch scene's PatchManager (it creates none when the scene has none).
+//
 // The hand-over waits while the support form is open, then loads the initializer; only once that
 // has loaded and been instantiated is the screen's input (its event system) removed. A load that
 // fails is logged as an exception and the dialog offers to quit.
@@ -29,9 +31,12 @@
 #include "engine/core/Ref.h"
 #include "engine/localization/LocalizedString.h"
 
-namespace engine::ui {
+namespace engine {
+template<class T> class MethodTable;
+namespace ui {
 class Image;
 }
+} // namespace engine
 
 namespace GameCore {
 
@@ -74,6 +79,8 @@ public:
     static std::string StoreUrlForRunningPlatform();
 
     static void RegisterFields(engine::FieldTable<PatchMenu>& table);
+    // What the screen's controls call: OpenSupport, OpenUrl, OnLogoLocalized.
+    static void RegisterMethods(engine::MethodTable<PatchMenu>& table);
 
 protected:
     void Awake() override;

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "engine/localization/LocalizedStringDatabase.h"
 
 GC_REGISTER_COMPONENT(GameCore::PatchPopDialog)
 

@@ -31,6 +31,7 @@ void GameCoreScriptLibrary::Register()
 {
     HostLibrary::Register("GameCore.TimeUtil.GetLocalTime", &GetLocalTime);
     HostLibrary::Register("GameCore.ExceptionLog.Report", &ReportException);
+    RegisterUI();
 }
 
 } // namespace GameCore

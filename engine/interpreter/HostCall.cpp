@@ -8,12 +8,16 @@
 
 namespace engine::interpreter {
 
-int HostCall::Count() const { return lua_gettop(L_); }
+HostCall::HostCall(lua_State* L, const std::string& function) : L_(L), function_(function), arguments_(lua_gettop(L))
+{
+}
 
-bool HostCall::IsNil(int index) const { return lua_isnoneornil(L_, index); }
+bool HostCall::IsNil(int index) const { return Kind(index) == ValueKind::Nil; }
 
 HostCall::ValueKind HostCall::Kind(int index) const
 {
+    if (index < 1 || index > arguments_)
+        return ValueKind::Nil;
     switch (lua_type(L_, index)) {
     case LUA_TNONE:
     case LUA_TNIL:
@@ -29,7 +33,18 @@ HostCall::ValueKind HostCall::Kind(int index) const
     }
 }
 
-std::string_view HostCall::String(int index) const { return detail::CheckString(L_, index, function_.c_str()); }
+void HostCall::Present(int index, const char* expected) const
+{
+    if (index > arguments_)
+        throw HostError("bad argument #" + std::to_string(index) + " to '" + function_ + "' (" + expected
+            + " expected, got no value)");
+}
+
+std::string_view HostCall::String(int index) const
+{
+    Present(index, "string");
+    return detail::CheckString(L_, index, function_.c_str());
+}
 
 std::string_view HostCall::String(int index, std::size_t maxBytes) const
 {
@@ -47,10 +62,15 @@ std::optional<std::string_view> HostCall::OptionalString(int index) const
     return String(index);
 }
 
-std::int64_t HostCall::Integer(int index) const { return detail::CheckInteger(L_, index, function_.c_str()); }
+std::int64_t HostCall::Integer(int index) const
+{
+    Present(index, "integer");
+    return detail::CheckInteger(L_, index, function_.c_str());
+}
 
 double HostCall::Number(int index) const
 {
+    Present(index, "number");
     int isNumber = 0;
     const lua_Number value = lua_tonumberx(L_, index, &isNumber);
     if (!isNumber || lua_type(L_, index) != LUA_TNUMBER)
@@ -58,10 +78,15 @@ double HostCall::Number(int index) const
     return static_cast<double>(value);
 }
 
-bool HostCall::Boolean(int index) const { return detail::CheckBoolean(L_, index, function_.c_str()); }
+bool HostCall::Boolean(int index) const
+{
+    Present(index, "boolean");
+    return detail::CheckBoolean(L_, index, function_.c_str());
+}
 
 engine::Component* HostCall::AnyComponent(int index) const
 {
+    Present(index, "Component");
     auto* handle = static_cast<detail::Handle*>(luaL_testudata(L_, index, detail::kComponentMeta));
     if (!handle)
         handle = static_cast<detail::Handle*>(luaL_testudata(L_, index, detail::kScriptMeta));

@@ -30,12 +30,13 @@ public:
 
 class HostCall {
 public:
-    HostCall(lua_State* L, const std::string& function) : L_(L), function_(function) { }
+    HostCall(lua_State* L, const std::string& function);
 
     enum class ValueKind { Nil, Boolean, Integer, Number, String, Other };
 
     const std::string& Function() const { return function_; }
-    int Count() const;
+    // The number of arguments the script passed.
+    int Count() const { return arguments_; }
     bool IsNil(int index) const;
     // What the argument is; Integer for a number with an integer representation, Number else.
     ValueKind Kind(int index) const;
@@ -71,10 +72,14 @@ public:
 
 private:
     engine::Component* AnyComponent(int index) const;
+    // Refuses an index past the script's arguments (where results may already lie).
+    void Present(int index, const char* expected) const;
     [[noreturn]] void Refuse(int index, const char* expected) const;
 
     lua_State* L_;
     const std::string& function_;
+    // Taken before any result is pushed, so results never count as arguments.
+    int arguments_;
     int results_ = 0;
 };
 
