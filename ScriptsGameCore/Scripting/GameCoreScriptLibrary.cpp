@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ScriptsGameCore/Common/TimeUtil.h"
+#include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/interpreter/HostLibrary.h"
 
@@ -13,6 +14,13 @@ using engine::interpreter::HostCall;
 using engine::interpreter::HostLibrary;
 
 void GetLocalTime(HostCall& call) { call.Push(static_cast<std::int64_t>(TimeUtil::GetLocalTime())); }
+
+// Quits as the player would: after this frame, with every quit hook.
+void Quit(HostCall& call)
+{
+    (void)call;
+    engine::Application::Quit();
+}
 
 void ReportException(HostCall& call)
 {
@@ -31,6 +39,7 @@ void GameCoreScriptLibrary::Register()
 {
     HostLibrary::Register("GameCore.TimeUtil.GetLocalTime", &GetLocalTime);
     HostLibrary::Register("GameCore.ExceptionLog.Report", &ReportException);
+    HostLibrary::Register("GameCore.Application.Quit", &Quit);
     RegisterUI();
 }
 

@@ -6,6 +6,7 @@
 //   GameCore.ExceptionLog.Report(message)            an exception entry of the engine log (the
 //                                                    exception log records and uploads it), with
 //                                                    the script's traceback as its stack trace
+//   GameCore.Application.Quit()                      quits after this frame, as the player would
 //   GameCore.UIManager.*, GameCore.View.*            views (GameCoreScriptLibraryUI.cpp)
 //
 // Every function checks its arguments as the engine library does and reaches objects only through

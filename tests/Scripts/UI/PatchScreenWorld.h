@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/UI/PatchMenu.h"
 #include "Scripts/UI/PatchPopDialog.h"
 #include "ScriptsGameCore/Components/ComponentAttributeSetter.h"
+#include "ScriptsGameCore/Support/SupportView.h"
 #include "engine/content/MemoryAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -34,17 +36,20 @@ public:
     void SetVariable(const std::string& variableName, const std::string& value) override
     {
         variables[variableName] = value;
+        ++variableWrites;
     }
 
     std::optional<std::string> text;
     std::optional<float> number;
     std::optional<bool> flag;
     std::map<std::string, std::string> variables;
+    int variableWrites = 0;
 };
 
 class PatchScreenWorld {
 public:
-    PatchScreenWorld() : engine_(std::make_unique<engine::Engine>(gctest::TestEngineOptions(dir_.Path())))
+    explicit PatchScreenWorld(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer)
+        : engine_(std::make_unique<engine::Engine>(Options(dir_.Path(), platform)))
     {
         memory = engine::content::MemoryAssets::Create();
     }
@@ -90,6 +95,23 @@ public:
         return dialog;
     }
 
+    // The menu with its dialog and, optionally, the support form (hidden), awake as the scene has
+    // them; no PatchManager, so the tests call the menu's handlers as the flow would.
+    engine::Ref<PatchMenu> MakeMenu(bool withSupport = true)
+    {
+        dialog = MakeDialog();
+        if (withSupport) {
+            support = MakeView<SupportView>("Support", {}, {}, {});
+            support->GetGameObject()->SetActive(true);
+            support->GetGameObject()->SetActive(false);
+        }
+        menu = MakeView<PatchMenu>("Menu", {"version", "status"}, {"progress"}, {"show_support"});
+        menu->_patchPopDialog = dialog;
+        menu->_supportView = support;
+        menu->GetGameObject()->SetActive(true);
+        return menu;
+    }
+
     RecordingSetter& Attribute(const std::string& view, const std::string& key) { return *recorders.at(view + "." + key); }
     void Click(const std::string& view, const std::string& button) { buttons.at(view + "." + button)->OnClick().Invoke(); }
     bool DialogShown() const { return dialog && dialog->GetGameObject()->ActiveSelf(); }
@@ -97,10 +119,19 @@ public:
     gctest::LogRecorder log;
     std::shared_ptr<engine::content::MemoryAssets> memory;
     engine::Ref<PatchPopDialog> dialog;
+    engine::Ref<SupportView> support;
+    engine::Ref<PatchMenu> menu;
     std::map<std::string, std::shared_ptr<RecordingSetter>> recorders;
     std::map<std::string, engine::Ref<engine::ui::Button>> buttons;
 
 private:
+    static engine::EngineOptions Options(const std::filesystem::path& dir, engine::RuntimePlatform platform)
+    {
+        engine::EngineOptions options = gctest::TestEngineOptions(dir);
+        options.platform = platform;
+        return options;
+    }
+
     std::shared_ptr<RecordingSetter> Recorder(const std::string& view, const std::string& key)
     {
         auto setter = std::make_shared<RecordingSetter>();

@@ -4,6 +4,7 @@
 
 #include "ScriptsGameCore/Common/TimeUtil.h"
 #include "ScriptsGameCore/Scripting/GameCoreScriptLibrary.h"
+#include "engine/core/Application.h"
 #include "tests/engine/interpreter/InterpreterFixture.h"
 
 namespace GameCore::test {
@@ -50,6 +51,13 @@ TEST_F(GameCoreScriptLibraryTest, TheLocalTimeIsTheFrameworksClock)
     for (std::int64_t t = before; t <= after; ++t)
         found = found || Logged("now " + std::to_string(t)) == 1;
     EXPECT_TRUE(found);
+}
+
+TEST_F(GameCoreScriptLibraryTest, AScriptQuitsAfterTheFrameAsThePlayerWould)
+{
+    Load("quit.lua", "GameCore.Application.Quit()");
+    Tick();
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
 }
 
 } // namespace

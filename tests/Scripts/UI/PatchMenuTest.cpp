@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "ScriptsGameCore/Common/Configs.h"
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/async/FireAndForget.h"
+#include "engine/json/Json.h"
+#include "tests/Scripts/UI/PatchScreenWorld.h"
+
+namespace GameCore::test {
+namespace {
+
+using engine::LogType;
+using engine::Ref;
+
+// The initializer template the hand-over loads: one object that names itself when it wakes.
+engine::json::Json InitializerDocument()
+{
+    return engine::json::Json::parse(R"({"id": 1, "name": "GameInitializer"})");
+}
+
+class PatchMenuTest : public ::testing::Test {
+protected:
+    PatchMenuTest() { world.MakeMenu(); }
+
+    RecordingSetter& Dialog(const std::string& key) { return world.Attribute("Dialog", key); }
+    RecordingSetter& Menu(const std::string& key) { return world.Attribute("Menu", key); }
+
+    // The screen's own input, as the launch scene has it.
+    Ref<engine::ui::EventSystem> MakeEventSystem()
+    {
+        return engine::GameObject::Create("EventSystem")->AddComponent<engine::ui::EventSystem>();
+    }
+
+    // A copy of the initializer is in the scene.
+    static bool Instantiated()
+    {
+        for (const auto& transform : engine::FindObjectsOfType<engine::Transform>())
+            if (transform->GetGameObject()->GetName().starts_with("GameInitializer"))
+                return true;
+        return false;
+    }
+
+    PatchScreenWorld world;
+};
+
+TEST_F(PatchMenuTest, ARebootNoticeOffersOnlyToQuitAndShowsNoErrorText)
+{
+    world.menu->OnPatchComplete(false, std::string("catalog reload failed: secret detail"), true);
+    ASSERT_TRUE(world.DialogShown());
+    EXPECT_EQ(Dialog("title").text, "STR_NOTICE");
+    EXPECT_EQ(Dialog("confirmText").text, "STR_QUIT_GAME");
+    EXPECT_EQ(Dialog("showConfirmButton").flag, true);
+    EXPECT_EQ(Dialog("showCancelButton").flag, false);
+    EXPECT_EQ(Dialog("message").variables["0"].find("secret"), std::string::npos);
+    EXPECT_FALSE(world.log.Contains(LogType::Log, "EnterGame")) << "no hand-over";
+
+    world.Click("Dialog", "btnConfirm");
+    world.Tick();
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
+
+TEST_F(PatchMenuTest, ACompletionWithoutRebootEntersTheGameWhateverItsSuccess)
+{
+    world.memory->AddTemplateDocument(PatchMenu::kGameInitializerAddress, InitializerDocument());
+    world.menu->OnPatchComplete(false, std::string("download failed"), false);
+    world.Tick(3);
+    EXPECT_TRUE(world.log.Contains(LogType::Log, "EnterGame"));
+    EXPECT_TRUE(Instantiated());
+    EXPECT_FALSE(world.DialogShown());
+}
+
+TEST_F(PatchMenuTest, TheForcedUpdateOpensTheStorePageOfTheRunningPlatformOnEveryPress)
+{
+    world.menu->OnPromptForceUpdate(std::string("Version 2 is out."));
+    ASSERT_TRUE(world.DialogShown());
+    EXPECT_EQ(Dialog("title").text, "STR_ANNOUNCEMENT");
+    EXPECT_EQ(Dialog("announcement").variables["0"], "Version 2 is out.");
+    EXPECT_EQ(Dialog("confirmText").text, "STR_CONFIRM_DOWNLOAD");
+    EXPECT_EQ(Dialog("showCancelButton").flag, false);
+
+    world.Click("Dialog", "btnConfirm");
+    world.Tick(30);
+    world.Click("Dialog", "btnConfirm");
+    world.Tick(30);
+    EXPECT_TRUE(world.DialogShown()) << "the dialog stays";
+    const auto& urls = engine::Application::OpenedUrls();
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0], Configs::DOWNLOAD_APP_URL_DESKTOP());
+    EXPECT_EQ(urls[1], Configs::DOWNLOAD_APP_URL_DESKTOP());
+}
+
+TEST(PatchMenuStoreTest, EachPlatformGetsItsOwnStorePage)
+{
+    const struct {
+        engine::RuntimePlatform platform;
+        const std::string& (*url)();
+    } rows[] = {
+        {engine::RuntimePlatform::Android, &Configs::DOWNLOAD_APP_URL_ANDROID},
+        {engine::RuntimePlatform::IPhonePlayer, &Configs::DOWNLOAD_APP_URL_IOS},
+        {engine::RuntimePlatform::WindowsPlayer, &Configs::DOWNLOAD_APP_URL_DESKTOP},
+        {engine::RuntimePlatform::OSXPlayer, &Configs::DOWNLOAD_APP_URL_DESKTOP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(engine::RuntimePlatformName(row.platform));
+        PatchScreenWorld world(row.platform);
+        EXPECT_EQ(PatchMenu::StoreUrlForRunningPlatform(), row.url());
+        EXPECT_FALSE(row.url().empty());
+    }
+}
+
+TEST_F(PatchMenuTest, AForcedUpdateWithoutAnnouncementIsANoticeWithTheStoreButtonOnly)
+{
+    world.menu->OnPromptForceUpdate(std::string());
+    EXPECT_EQ(Dialog("showNotice").flag, true);
+    EXPECT_EQ(Dialog("showCancelButton").flag, false);
+    EXPECT_EQ(Dialog("confirmText").text, "STR_CONFIRM_DOWNLOAD");
+}
+
+TEST_F(PatchMenuTest, ThePromptHiddenForTheSupportFormComesBackWhenTheFormCloses)
+{
+    world.menu->OnPromptDownloadInterrupted();
+    world.Tick(5);
+    ASSERT_TRUE(world.DialogShown());
+    world.menu->OpenSupport();
+    EXPECT_FALSE(world.DialogShown()) << "hidden at once";
+    EXPECT_TRUE(world.support->GetGameObject()->ActiveSelf());
+    world.Tick(30);
+    EXPECT_FALSE(world.DialogShown());
+
+    world.support->GetGameObject()->SetActive(false);
+    world.Tick(2);
+    EXPECT_TRUE(world.DialogShown()) << "the prompt is not lost";
+    EXPECT_EQ(Dialog("confirmText").text, "STR_RETRY");
+}
+
+TEST_F(PatchMenuTest, TheAnnouncementWaitsForItsAnswerEvenWhileTheSupportFormHidesIt)
+{
+    // The flow's wait, as a task of its own.
+    engine::Task<void> wait = world.menu->OnShowAnnouncement("News");
+    bool ended = false;
+    auto watch = [](engine::Task<void> task, bool* flag) -> engine::Task<void> {
+        co_await std::move(task);
+        *flag = true;
+    };
+    engine::FireAndForget(watch(std::move(wait), &ended));
+    world.Tick(5);
+    world.menu->OpenSupport();
+    world.Tick(30);
+    EXPECT_FALSE(ended) << "hidden for the support form is no answer";
+    world.support->GetGameObject()->SetActive(false);
+    world.Tick(3);
+    ASSERT_TRUE(world.DialogShown());
+    world.Click("Dialog", "btnConfirm");
+    world.Tick(3);
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(PatchMenuTest, TheHandOverWaitsWhileTheSupportFormIsOpenTestingEveryHalfSecond)
+{
+    world.memory->AddTemplateDocument(PatchMenu::kGameInitializerAddress, InitializerDocument());
+    world.support->GetGameObject()->SetActive(true);
+    world.menu->OnPatchComplete(true, std::nullopt, false);
+    world.Tick(60, 0.1f);
+    EXPECT_FALSE(Menu("show_support").flag.has_value()) << "still waiting after 6 s";
+    EXPECT_FALSE(Instantiated());
+
+    world.support->GetGameObject()->SetActive(false);
+    world.Tick(4, 0.1f);
+    EXPECT_FALSE(Menu("show_support").flag.has_value()) << "the next test is at most 0.5 s away";
+    world.Tick(2, 0.1f);
+    EXPECT_EQ(Menu("show_support").flag, false);
+}
+
+TEST_F(PatchMenuTest, TheScreensInputGoesOnlyOnceTheInitializerIsThere)
+{
+    Ref<engine::ui::EventSystem> input = MakeEventSystem();
+    world.memory->AddTemplateDocument(PatchMenu::kGameInitializerAddress, InitializerDocument());
+    world.memory->Hold(PatchMenu::kGameInitializerAddress);
+    world.menu->OnPatchComplete(true, std::nullopt, false);
+    world.Tick(10);
+    EXPECT_TRUE(input) << "the load has not ended: the screen keeps its input";
+
+    world.memory->Finish(PatchMenu::kGameInitializerAddress);
+    world.Tick(3);
+    EXPECT_FALSE(input);
+    EXPECT_TRUE(Instantiated());
+    EXPECT_EQ(world.log.Count(LogType::Exception), 0);
+
+    // The template stays loaded until the menu closes.
+    world.menu->OnClose();
+    world.menu->OnClose();
+}
+
+TEST_F(PatchMenuTest, AnInitializerThatFailsToLoadIsLoggedAndTheDialogOffersToQuit)
+{
+    Ref<engine::ui::EventSystem> input = MakeEventSystem();
+    world.memory->AddTemplateDocument(PatchMenu::kGameInitializerAddress, InitializerDocument());
+    world.memory->Hold(PatchMenu::kGameInitializerAddress);
+    world.menu->OnPatchComplete(true, std::nullopt, false);
+    world.Tick(2);
+    world.memory->Fail(PatchMenu::kGameInitializerAddress, "the bundle is damaged");
+    world.Tick(3);
+
+    EXPECT_EQ(world.log.Count(LogType::Exception), 1);
+    EXPECT_TRUE(input) << "the player can still press the quit button";
+    ASSERT_TRUE(world.DialogShown());
+    EXPECT_EQ(Dialog("confirmText").text, "STR_QUIT_GAME");
+    EXPECT_EQ(Dialog("showCancelButton").flag, false);
+    world.Click("Dialog", "btnConfirm");
+    world.Tick();
+    EXPECT_TRUE(engine::Application::IsQuitRequested());
+}
+
+TEST_F(PatchMenuTest, AMissingInitializerIsReportedTheSameWay)
+{
+    world.menu->OnPatchComplete(true, std::nullopt, false);
+    world.Tick(5);
+    EXPECT_EQ(world.log.Count(LogType::Exception), 1);
+    EXPECT_TRUE(world.DialogShown());
+}
+
+TEST_F(PatchMenuTest, AnUnknownStatusFailsAsOutOfRange)
+{
+    EXPECT_THROW(world.menu->OnPatchStateChanged(static_cast<EPatchingStatus>(7)), std::out_of_range);
+}
+
+} // namespace
+} // namespace GameCore::test
