@@ -12,10 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripts/UI/PatchMenu.h"
 #include "Scripts/UI/PatchPopDialog.h"
 #include "ScriptsGameCore/Components/ComponentAttributeSetter.h"
-#include "ScriptsGameCore/Support/SupportView.h"
 #include "engine/content/MemoryAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -95,23 +93,6 @@ public:
         return dialog;
     }
 
-    // The menu with its dialog and, optionally, the support form (hidden), awake as the scene has
-    // them; no PatchManager, so the tests call the menu's handlers as the flow would.
-    engine::Ref<PatchMenu> MakeMenu(bool withSupport = true)
-    {
-        dialog = MakeDialog();
-        if (withSupport) {
-            support = MakeView<SupportView>("Support", {}, {}, {});
-            support->GetGameObject()->SetActive(true);
-            support->GetGameObject()->SetActive(false);
-        }
-        menu = MakeView<PatchMenu>("Menu", {"version", "status"}, {"progress"}, {"show_support"});
-        menu->_patchPopDialog = dialog;
-        menu->_supportView = support;
-        menu->GetGameObject()->SetActive(true);
-        return menu;
-    }
-
     RecordingSetter& Attribute(const std::string& view, const std::string& key) { return *recorders.at(view + "." + key); }
     void Click(const std::string& view, const std::string& button) { buttons.at(view + "." + button)->OnClick().Invoke(); }
     bool DialogShown() const { return dialog && dialog->GetGameObject()->ActiveSelf(); }
@@ -119,8 +100,6 @@ public:
     gctest::LogRecorder log;
     std::shared_ptr<engine::content::MemoryAssets> memory;
     engine::Ref<PatchPopDialog> dialog;
-    engine::Ref<SupportView> support;
-    engine::Ref<PatchMenu> menu;
     std::map<std::string, std::shared_ptr<RecordingSetter>> recorders;
     std::map<std::string, engine::Ref<engine::ui::Button>> buttons;
 
