@@ -174,6 +174,7 @@ void PatchMenu::OnDownloadProgress(float downloadedBytes, float totalBytes, floa
     // Once per download run: restarting it on every event would time one frame.
     if (!_downloadTimerStarted) {
         _downloadTimerStarted = true;
+        ++_downloadTimerStarts;
         if (engine::Ref<AnalyticsManager> analytics = Singleton<AnalyticsManager>::Instance())
             analytics->TimeStart();
     }

@@ -88,6 +88,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    friend struct PatchMenuTestPeer;
+
     void StartDownload();
     void CancelDownload();
     void GotoAppMarket();
@@ -108,6 +110,7 @@ private:
     engine::content::AsyncOperationHandle<engine::GameObject> _initializerHandle;
     // The download step's analytics timer has been started for the current download run.
     bool _downloadTimerStarted = false;
+    int _downloadTimerStarts = 0;
     // The prompt was hidden for the support form and is to be shown again when the form closes.
     bool _promptSuspended = false;
 };

@@ -25,29 +25,6 @@ engine::json::Json InitializerDocument()
     return engine::json::Json::parse(R"({"id": 1, "name": "GameInitializer"})");
 }
 
-// The screen's world with the menu, its dialog and the support form (hidden), awake as the scene
-// has them; no PatchManager, so the tests call the menu's handlers as the flow would.
-class MenuWorld : public PatchScreenWorld {
-public:
-    using PatchScreenWorld::PatchScreenWorld;
-
-    engine::Ref<PatchMenu> MakeMenu()
-    {
-        dialog = MakeDialog();
-        support = MakeView<SupportView>("Support", {}, {}, {});
-        support->GetGameObject()->SetActive(true);
-        support->GetGameObject()->SetActive(false);
-        menu = MakeView<PatchMenu>("Menu", {"version", "status"}, {"progress"}, {"show_support"});
-        menu->_patchPopDialog = dialog;
-        menu->_supportView = support;
-        menu->GetGameObject()->SetActive(true);
-        return menu;
-    }
-
-    engine::Ref<SupportView> support;
-    engine::Ref<PatchMenu> menu;
-};
-
 class PatchMenuTest : public ::testing::Test {
 protected:
     PatchMenuTest() { world.MakeMenu(); }
@@ -70,7 +47,7 @@ protected:
         return false;
     }
 
-    MenuWorld world;
+    PatchScreenWorld world;
 };
 
 TEST_F(PatchMenuTest, ARebootNoticeOffersOnlyToQuitAndShowsNoErrorText)
@@ -132,7 +109,7 @@ TEST(PatchMenuStoreTest, EachPlatformGetsItsOwnStorePage)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(engine::RuntimePlatformName(row.platform));
-        MenuWorld world(row.platform);
+        PatchScreenWorld world(row.platform);
         EXPECT_EQ(PatchMenu::StoreUrlForRunningPlatform(), row.url());
         EXPECT_FALSE(row.url().empty());
     }

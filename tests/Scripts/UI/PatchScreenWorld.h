@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Scripts/UI/PatchMenu.h"
 #include "Scripts/UI/PatchPopDialog.h"
 #include "ScriptsGameCore/Components/ComponentAttributeSetter.h"
+#include "ScriptsGameCore/Support/SupportView.h"
 #include "engine/content/MemoryAssets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -27,7 +29,8 @@ namespace GameCore::test {
 // What the screen last wrote to one attribute.
 class RecordingSetter : public ComponentAttributeSetter<engine::Transform> {
 public:
-    using IAttributeSetter::Set;
+    using ComponentAttributeSetter::Set;
+    using ComponentAttributeSetter::SetVariable;
     void Set(const std::optional<std::string>& value) override { text = value; }
     void Set(float value) override { number = value; }
     void Set(bool value) override { flag = value; }
@@ -44,19 +47,9 @@ public:
     int variableWrites = 0;
 };
 
-class PatchScreenWorld {
+// The screen's objects, made in the current engine.
+class PatchScreenObjects {
 public:
-    explicit PatchScreenWorld(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer)
-        : engine_(std::make_unique<engine::Engine>(Options(dir_.Path(), platform)))
-    {
-        memory = engine::content::MemoryAssets::Create();
-    }
-
-    void Tick(int frames = 1, float dt = 1.0f / 60)
-    {
-        for (int i = 0; i < frames; ++i)
-            engine_->Tick(dt);
-    }
 
     // An inactive object with a view of type V whose attributes record what is written to them.
     template<class V> engine::Ref<V> MakeView(const std::string& name, const std::vector<std::string>& texts,
@@ -93,15 +86,58 @@ public:
         return dialog;
     }
 
+    // The menu with its dialog and the support form (hidden), awake as the scene has them. It
+    // follows the scene's PatchManager when there is one; else tests call its handlers as the
+    // flow would.
+    engine::Ref<PatchMenu> MakeMenu()
+    {
+        dialog = MakeDialog();
+        support = MakeView<SupportView>("Support", {}, {}, {});
+        support->GetGameObject()->SetActive(true);
+        support->GetGameObject()->SetActive(false);
+        menu = MakeView<PatchMenu>("Menu", {"version", "status"}, {"progress"}, {"show_support"});
+        menu->_patchPopDialog = dialog;
+        menu->_supportView = support;
+        menu->GetGameObject()->SetActive(true);
+        return menu;
+    }
+
     RecordingSetter& Attribute(const std::string& view, const std::string& key) { return *recorders.at(view + "." + key); }
     void Click(const std::string& view, const std::string& button) { buttons.at(view + "." + button)->OnClick().Invoke(); }
     bool DialogShown() const { return dialog && dialog->GetGameObject()->ActiveSelf(); }
 
-    gctest::LogRecorder log;
-    std::shared_ptr<engine::content::MemoryAssets> memory;
     engine::Ref<PatchPopDialog> dialog;
+    engine::Ref<SupportView> support;
+    engine::Ref<PatchMenu> menu;
     std::map<std::string, std::shared_ptr<RecordingSetter>> recorders;
     std::map<std::string, engine::Ref<engine::ui::Button>> buttons;
+
+private:
+    std::shared_ptr<RecordingSetter> Recorder(const std::string& view, const std::string& key)
+    {
+        auto setter = std::make_shared<RecordingSetter>();
+        recorders[view + "." + key] = setter;
+        return setter;
+    }
+};
+
+// An engine of its own for the screen's objects, with in-memory content.
+class PatchScreenWorld : public PatchScreenObjects {
+public:
+    explicit PatchScreenWorld(engine::RuntimePlatform platform = engine::RuntimePlatform::LinuxPlayer)
+        : engine_(std::make_unique<engine::Engine>(Options(dir_.Path(), platform)))
+    {
+        memory = engine::content::MemoryAssets::Create();
+    }
+
+    void Tick(int frames = 1, float dt = 1.0f / 60)
+    {
+        for (int i = 0; i < frames; ++i)
+            engine_->Tick(dt);
+    }
+
+    gctest::LogRecorder log;
+    std::shared_ptr<engine::content::MemoryAssets> memory;
 
 private:
     static engine::EngineOptions Options(const std::filesystem::path& dir, engine::RuntimePlatform platform)
@@ -109,13 +145,6 @@ private:
         engine::EngineOptions options = gctest::TestEngineOptions(dir);
         options.platform = platform;
         return options;
-    }
-
-    std::shared_ptr<RecordingSetter> Recorder(const std::string& view, const std::string& key)
-    {
-        auto setter = std::make_shared<RecordingSetter>();
-        recorders[view + "." + key] = setter;
-        return setter;
     }
 
     gctest::TempDir dir_;
