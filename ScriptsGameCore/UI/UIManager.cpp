@@ -16,8 +16,14 @@
 #include "engine/core/Delegate.h"
 #include "engine/core/Errors.h"
 #include "engine/core/GameObject.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/CallbackContext.h"
+#include "engine/input/InputAction.h"
 #include "engine/localization/Locale.h"
 #include "engine/localization/LocalizationSettings.h"
+#include "engine/localization/LocalizedAssetDatabase.h"
+#include "engine/localization/LocalizedStringDatabase.h"
+#include "engine/localization/VariablesGroupAsset.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -26,9 +32,18 @@
 namespace GameCore {
 namespace {
 
-// The table loads the manager holds while a view's template waits for them; a routine stopped
-// mid-wait (the manager destroyed) gives them back too.
-class HeldTableLoads {
+// "UISpriteTable" is the one asset table views list; every other name is a string table.
+engine::content::AsyncOperationHandle<> StartTableLoad(const std::string& tableName)
+{
+    using engine::localization::LocalizationSettings;
+    if (tableName == "UISpriteTable")
+        return LocalizationSettings::AssetDatabase().GetTableAsync(tableName);
+    return LocalizationSettings::StringDatabase().GetTableAsync(tableName);
+}
+
+} // namespace
+
+class UIManager::HeldTableLoads {
 public:
     explicit HeldTableLoads(std::vector<engine::content::AsyncOperationHandle<>> handles) : handles_(std::move(handles)) { }
     HeldTableLoads(const HeldTableLoads&) = delete;
@@ -44,15 +59,6 @@ public:
 private:
     std::vector<engine::content::AsyncOperationHandle<>> handles_;
 };
-
-engine::content::AsyncOperationHandle<> StartTableLoad(const std::string& tableName)
-{
-    // TODO(views): string and asset tables arrive with engine/localization's databases.
-    (void)tableName;
-    return {};
-}
-
-} // namespace
 
 UIManager::UIManager() = default;
 
@@ -70,6 +76,7 @@ void UIManager::RegisterFields(engine::FieldTable<UIManager>& table)
     table.Field("canvasRoot", &UIManager::canvasRoot);
     table.Field("touchBlockerCommon", &UIManager::touchBlockerCommon);
     table.Field("touchBlockerForPageAnim", &UIManager::touchBlockerForPageAnim);
+    table.Field("audioSource", &UIManager::audioSource);
 }
 
 // --- Start-up --------------------------------------------------------------------------------------
@@ -82,7 +89,16 @@ bool UIManager::Initialize()
             engine::Delegate<void()>::Bind(this, &UIManager::OnResolutionChanged), 0);
 
     _variableHandle = std::make_shared<VariableGroupHandle>();
-    // TODO(views): the global variable group arrives with engine/localization's group assets.
+    if (globalVariableGroup.RuntimeKeyIsValid()) {
+        // Authored as an address, so it is loaded here, at once: views may set variables in OnOpen.
+        auto load = globalVariableGroup.LoadAssetAsync<engine::localization::VariablesGroupAsset>();
+        if (engine::Ref<engine::localization::VariablesGroupAsset> group = load.WaitForCompletion()) {
+            _variableHandle->AddGroup("global", group);
+            _variableHandle->AddGroup("g", group);
+        } else {
+            engine::Log::Error("UI global variable group not loaded: " + globalVariableGroup.RuntimeKey());
+        }
+    }
 
     if (!uiPreset.RuntimeKeyIsValid()) {
         engine::Log::Error("UI preset is not set");
@@ -151,13 +167,20 @@ void UIManager::OnAwake()
 
     _localeConnection = engine::localization::LocalizationSettings::SelectedLocaleChanged().Connect(
         engine::Delegate<void(engine::localization::Locale*)>::Bind(this, &UIManager::OnLocaleChanged));
-    // TODO(views): the "Escape" action arrives with engine/input.
+    _escapeAction = std::make_shared<engine::input::InputAction>(
+        "Escape", engine::input::InputActionType::Button, "<Keyboard>/escape");
+    _escapeConnection = _escapeAction->performed().Connect(
+        engine::Delegate<void(const engine::input::CallbackContext&)>::Bind(this, &UIManager::OnEscapePressed));
+    _escapeAction->Enable();
 }
 
 void UIManager::OnDestroy()
 {
     _escapeConnection.Disconnect();
-    _escapeAction.reset();
+    if (_escapeAction) {
+        _escapeAction->Dispose();
+        _escapeAction.reset();
+    }
     _localeConnection.Disconnect();
     if (ResolutionManager::IsValid())
         if (engine::Ref<ResolutionManager> resolution = ResolutionManager::Instance())
@@ -323,14 +346,14 @@ void UIManager::OnViewLoaded(const std::string& viewName, const std::shared_ptr<
         engine::Log::Info("Preload tables: " + tableName);
         handles.push_back(StartTableLoad(tableName));
     }
-    engine::StartRoutine(*this, WaitForViewPreloading(engine::Ref<UIManager>(this), record, std::move(handles)));
+    auto tables = std::make_shared<HeldTableLoads>(std::move(handles));
+    engine::StartRoutine(*this, WaitForViewPreloading(engine::Ref<UIManager>(this), record, std::move(tables)));
 }
 
-engine::Task<void> UIManager::WaitForViewPreloading(engine::Ref<UIManager> self,
-    std::shared_ptr<RuntimeViewHandle> record, std::vector<engine::content::AsyncOperationHandle<>> handles)
+engine::Task<void> UIManager::WaitForViewPreloading(
+    engine::Ref<UIManager> self, std::shared_ptr<RuntimeViewHandle> record, std::shared_ptr<HeldTableLoads> tables)
 {
-    HeldTableLoads held(std::move(handles));
-    for (const auto& handle : held.Handles()) {
+    for (const auto& handle : tables->Handles()) {
         std::function<bool()> done = [handle] { return !handle.IsValid() || handle.IsDone(); };
         co_await engine::WaitUntil(done);
     }
@@ -430,7 +453,10 @@ void UIManager::BeforeOpenView(const std::shared_ptr<RuntimeViewHandle>& record)
         }
     }
     if (config.layer == EUILayer::PopupView) {
-        // TODO(views): the popup sound arrives with engine/audio.
+        if (engine::audio::AudioSource* source = audioSource.Get()) {
+            source->volume = _soundVolume;
+            source->Play();
+        }
     } else if (config.layer == EUILayer::NormalView) {
         PushViewStack(record);
     }

@@ -183,8 +183,11 @@ private:
     std::shared_ptr<RuntimeViewHandle> LoadView(const std::string& viewName, OpenArgs openArgs);
     void OnViewLoaded(const std::string& viewName, const std::shared_ptr<RuntimeViewHandle>& record,
         const engine::content::AsyncOperationHandle<>& operation);
+    // The table loads a view waits for; released when the last holder lets go, so also when the
+    // routine that waits for them is stopped, or never runs.
+    class HeldTableLoads;
     static engine::Task<void> WaitForViewPreloading(
-        engine::Ref<UIManager> self, std::shared_ptr<RuntimeViewHandle> record, std::vector<engine::content::AsyncOperationHandle<>> handles);
+        engine::Ref<UIManager> self, std::shared_ptr<RuntimeViewHandle> record, std::shared_ptr<HeldTableLoads> tables);
     void OnViewPreloadCompleted(const std::shared_ptr<RuntimeViewHandle>& record);
     bool CreateViewInstance(RuntimeViewHandle& record);
     void BeforeOpenView(const std::shared_ptr<RuntimeViewHandle>& record);

@@ -1,6 +1,7 @@
 #include "ScriptsGameCore/UI/UIViewBase.h"
 
 #include <exception>
+#include <set>
 #include <typeinfo>
 
 #include "ScriptsGameCore/UI/RuntimeViewHandle.h"
@@ -15,6 +16,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeName.h"
+#include "engine/localization/LocalizeStringEvent.h"
+#include "engine/ui/FlexibleLayout.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/RectTransform.h"
@@ -35,6 +38,20 @@ void BlockPageAnim(bool enable)
 void LogAnimationFailure(const std::exception& error)
 {
     engine::Log::Warning(engine::TypeNameOf(typeid(error)) + ": " + error.what());
+}
+
+// Ends at the clip's end, or once the view is hidden (the view stack deactivates a covered view,
+// which pauses its player): input must not stay blocked behind a view nobody sees. The view's
+// destruction cancels it through `token`.
+engine::WaitUntilAwaiter WaitForClipOrHidden(
+    engine::Ref<UIViewBase> self, engine::animation::AnimationStatePtr state, engine::CancellationToken token)
+{
+    return engine::WaitUntil(
+        [self, state] {
+            UIViewBase* view = self.Get();
+            return view && (!state || state->IsFinished() || !view->GetGameObject()->ActiveInHierarchy());
+        },
+        std::move(token));
 }
 
 void CloseThroughManager(UIViewBase& view)
@@ -93,7 +110,7 @@ engine::Task<void> UIViewBase::RunCloseWithAnim(engine::Ref<UIViewBase> self, st
                 player->SetUpdateMode(engine::animation::UpdateMode::UnscaledTime);
                 engine::animation::AnimationStatePtr state = player->Play(view->exitAnimClip);
                 player->Evaluate();
-                co_await AnimationPlayer::WaitForFinish(state, engine::GetDestroyCancellationToken(*view));
+                co_await WaitForClipOrHidden(self, state, engine::GetDestroyCancellationToken(*view));
                 view = self.Get();
                 if (!view)
                     throw engine::OperationCanceledError();
@@ -138,7 +155,7 @@ engine::Task<void> UIViewBase::RunOpenAnim(engine::Ref<UIViewBase> self)
             if (blockInputTime > 0)
                 co_await engine::WaitForSecondsRealtime(blockInputTime, token);
             else
-                co_await AnimationPlayer::WaitForFinish(state, token);
+                co_await WaitForClipOrHidden(self, state, token);
             BlockPageAnim(false);
         } catch (const std::exception& error) {
             BlockPageAnim(false);
@@ -207,7 +224,12 @@ void UIViewBase::SetVariable(const std::string& variableName, bool value)
 
 void UIViewBase::InstantUpdateLayout()
 {
-    // TODO(views): the flexible layout arrives with engine/ui's FlexibleLayout.
+    for (const auto& layout : GetGameObject()->GetComponentsInChildren<engine::ui::FlexibleLayout>(false)) {
+        if (layout->IsActiveAndEnabled()) {
+            layout->LayoutImmediate();
+            return;
+        }
+    }
 }
 
 void UIViewBase::LateUpdate() { UpdateBinder(); }
@@ -224,7 +246,18 @@ void UIViewBase::RebuildLayoutGroupsImmediate(std::span<const engine::Ref<engine
 
 void UIViewBase::RefreshPreloadLocalizeTables()
 {
-    // TODO(views): reads the localize-string events once engine/localization has them.
+    std::set<std::string> tables;
+    for (const auto& text : GetGameObject()->GetComponentsInChildren<engine::localization::LocalizeStringEvent>(true)) {
+        if (!text->HasStringReference() || text->StringReference().TableReference().IsEmpty())
+            continue;
+        std::string name = text->StringReference().TableReference().ToString();
+        if (name.empty()) {
+            engine::Log::Error("[" + text->GetGameObject()->GetName() + "] Invalid string table reference: " + name);
+            continue;
+        }
+        tables.insert(std::move(name));
+    }
+    _preloadLocalizeTables.assign(tables.begin(), tables.end());
 }
 
 } // namespace GameCore

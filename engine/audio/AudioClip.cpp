@@ -13,13 +13,15 @@ AudioClip::AudioClip(std::string name, float lengthSeconds) : length(lengthSecon
 {
     SetName(std::move(name));
     if (!std::isfinite(length) || length < 0)
-        throw std::invalid_argument("Audio clip '" + GetName() + "': the length must be a finite number of seconds, 0 or more");
+        throw std::invalid_argument(
+            "Audio clip '" + GetName() + "': the length must be a finite number of seconds, 0 or more");
 }
 
 void AudioClip::OnAfterDeserialize()
 {
     if (!std::isfinite(length) || length < 0)
-        throw content::ContentError("Audio clip '" + GetName() + "': the length must be a finite number of seconds, 0 or more");
+        throw content::ContentError(
+            "Audio clip '" + GetName() + "': the length must be a finite number of seconds, 0 or more");
 }
 
 } // namespace engine::audio

@@ -27,7 +27,11 @@ public:
     Value(std::string v) : data_(std::move(v)) { }
     Value(std::string_view v) : data_(std::string(v)) { }
     Value(const char* v) : data_(std::string(v ? v : "")) { }
-    Value(std::any v) : data_(std::move(v)) { }
+    // Constrained to std::any itself: an unconstrained std::any parameter makes every copy of a
+    // Value ask whether a Value converts to std::any, which asks whether Value is copyable, and
+    // copying a std::vector<Value> then fails to compile.
+    template<class A>
+    requires std::is_same_v<std::remove_cvref_t<A>, std::any> Value(A&& v) : data_(std::forward<A>(v)) { }
 
     // Wraps any other type in the std::any slot.
     template<class T> static Value FromAny(T v) { return Value(std::any(std::move(v))); }

@@ -94,6 +94,15 @@ void InputAction::StopWatching()
         system->Unwatch(self_);
 }
 
+void InputAction::Detach()
+{
+    ++epoch_;
+    enabled_ = false;
+    inProgress_ = false;
+    heldCount_ = 0;
+    phase_ = InputActionPhase::Disabled;
+}
+
 InputActionPhase InputAction::Phase() const { return phase_; }
 
 bool InputAction::WasPerformedThisFrame() const

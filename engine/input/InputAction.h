@@ -71,6 +71,8 @@ private:
     bool Raise(ActionEvent& event, InputActionPhase phase, Key key, bool down, double time);
     bool Binds(Key key) const;
     void StopWatching();
+    // The engine it was enabled in is going: disabled, without events.
+    void Detach();
 
     std::string name_;
     InputActionType type_;

@@ -45,9 +45,6 @@ std::string_view ControlNameOf(Key key)
     return index < kNames.size() ? kNames[index] : std::string_view {};
 }
 
-std::string ControlPathOf(Key key)
-{
-    return std::string(kDevice) + std::string(ControlNameOf(key));
-}
+std::string ControlPathOf(Key key) { return std::string(kDevice) + std::string(ControlNameOf(key)); }
 
 } // namespace engine::input

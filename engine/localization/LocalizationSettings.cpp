@@ -1,8 +1,16 @@
 #include "engine/localization/LocalizationSettings.h"
 
+#include <map>
+
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/localization/LocalizationRecords.h"
+#include "engine/localization/LocalizedAssetDatabase.h"
+#include "engine/localization/LocalizedStringDatabase.h"
+#include "engine/localization/StringDatabaseState.h"
+#include "engine/localization/AssetDatabaseState.h"
+#include "engine/localization/VariablesGroupAsset.h"
 
 namespace engine::localization {
 namespace {
@@ -12,11 +20,15 @@ using content::AsyncOperationStatus;
 using content::Content;
 
 struct LocalizationState {
-    explicit LocalizationState(Engine&) { }
+    explicit LocalizationState(Engine&) { RegisterLocalizationTypes(); }
     LocalesProvider locales;
     Locale* selected = nullptr;
     LocalizationSettings::LocaleChangedEvent changed;
     AsyncOperationHandle<> initialization;
+    LocalizedStringDatabase strings;
+    LocalizedAssetDatabase assets;
+    std::map<std::string, Ref<VariablesGroupAsset>, std::less<>> globalGroups;
+    Event<> globalGroupsChanged;
 };
 
 LocalizationState& State() { return Engine::Current().Service<LocalizationState>(); }
@@ -133,9 +145,52 @@ void LocalizationSettings::SetSelectedLocale(Locale* locale)
     if (state.selected == locale)
         return;
     state.selected = locale;
+    // The databases first, so handlers of the event already find the new locale's loaded tables.
+    state.strings.State().OnLocaleChanged(locale);
+    state.assets.State().OnLocaleChanged(locale);
     state.changed.Invoke(locale);
 }
 
 LocalizationSettings::LocaleChangedEvent& LocalizationSettings::SelectedLocaleChanged() { return State().changed; }
+
+LocalizedStringDatabase& LocalizationSettings::StringDatabase() { return State().strings; }
+
+LocalizedAssetDatabase& LocalizationSettings::AssetDatabase() { return State().assets; }
+
+void LocalizationSettings::AddGlobalVariablesGroup(std::string name, Ref<VariablesGroupAsset> group)
+{
+    if (name.empty() || !group) {
+        Log::Error("Localization: a global variables group needs a name and a group ('" + name + "' refused).");
+        return;
+    }
+    LocalizationState& state = State();
+    state.globalGroups[std::move(name)] = std::move(group);
+    state.strings.State().RefreshAll();
+    state.globalGroupsChanged.Invoke();
+}
+
+bool LocalizationSettings::RemoveGlobalVariablesGroup(std::string_view name)
+{
+    LocalizationState& state = State();
+    auto it = state.globalGroups.find(name);
+    if (it == state.globalGroups.end())
+        return false;
+    state.globalGroups.erase(it);
+    state.strings.State().RefreshAll();
+    state.globalGroupsChanged.Invoke();
+    return true;
+}
+
+VariablesGroupAsset* LocalizationSettings::GlobalVariablesGroup(std::string_view name)
+{
+    LocalizationState* state = Engine::HasCurrent() ? Engine::Current().FindService<LocalizationState>() : nullptr;
+    if (!state)
+        return nullptr;
+    auto it = state->globalGroups.find(name);
+    // A group that has been unloaded counts as none.
+    return it == state->globalGroups.end() ? nullptr : it->second.Get();
+}
+
+Event<>& LocalizationSettings::GlobalVariablesGroupsChanged() { return State().globalGroupsChanged; }
 
 } // namespace engine::localization

@@ -46,7 +46,11 @@ protected:
     virtual content::ResourceType AssetType() const = 0;
     virtual void Deliver(const Ref<Object>& asset) = 0;
     virtual bool HasHandlers() const = 0;
-    void OnHandlersChanged();
+    // After a handler came (`added`) or went: starts or ends the live state. True when a handler
+    // that was just added joined a live reference whose asset is already there: the caller gives
+    // it CurrentAsset.
+    bool OnHandlersChanged(bool added);
+    Ref<Object> CurrentAsset() const;
 
     localization::TableReference table_;
     localization::TableEntryReference entry_;
@@ -54,6 +58,7 @@ protected:
 private:
     friend struct detail::LiveAsset;
     void OnReferenceChanged();
+    void DeliverLive(const Ref<Object>& asset) { Deliver(asset); }
 
     std::shared_ptr<detail::LiveAsset> live_;
 };
@@ -94,7 +99,10 @@ protected:
     bool HasHandlers() const override { return changed_.Count() > 0; }
 
 private:
-    AssetChangedEvent changed_ {[this] { OnHandlersChanged(); }};
+    AssetChangedEvent changed_ {[this](const typename AssetChangedEvent::DelegateType* added) {
+        if (OnHandlersChanged(added != nullptr) && added)
+            (*added)(CurrentAsset().template Cast<T>());
+    }};
 };
 
 } // namespace engine::localization

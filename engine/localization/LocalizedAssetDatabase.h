@@ -47,9 +47,10 @@ public:
     }
 
     detail::AssetDatabaseState& State() { return *state_; }
+    std::weak_ptr<detail::AssetDatabaseState> WeakState() const { return state_; }
 
 private:
-    std::unique_ptr<detail::AssetDatabaseState> state_;
+    std::shared_ptr<detail::AssetDatabaseState> state_;
 };
 
 } // namespace engine::localization

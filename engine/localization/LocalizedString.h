@@ -33,6 +33,7 @@ struct SmartFormatContext;
 
 namespace detail {
 struct LiveString;
+class StringDatabaseState;
 }
 
 class LocalizedString : public IVariable, public IVariableGroup, public IVariableValueChanged {
@@ -97,19 +98,28 @@ public:
 
 private:
     friend struct detail::LiveString;
-    friend class LocalizedStringDatabase;
+    friend class detail::StringDatabaseState;
+    friend struct engine::detail::FieldTraits<LocalizedString>;
 
     void AssignFrom(const localization::TableReference& table, const localization::TableEntryReference& entry,
         VariableList variables, std::vector<engine::Value> arguments);
-    void OnHandlersChanged();
-    void OnChanged(bool referenceChanged);
+    void OnHandlersChanged(const StringChangedEvent::DelegateType* added);
+    // Reference, variables or arguments changed: tell outer strings, refresh while live.
+    void OnChanged();
+    // Formats and delivers while live; `rewatch` listens anew to what the text shows even when
+    // it is the same list (a variable may have been replaced at the same address).
+    void RefreshLive(bool rewatch);
+    void RefreshOnce(bool rewatch);
+    // Logs each distinct problem once per string.
+    void Warn(const std::string& problem) const;
 
     localization::TableReference table_;
     localization::TableEntryReference entry_;
     VariableList variables_;
-    StringChangedEvent changed_ {[this] { OnHandlersChanged(); }};
+    StringChangedEvent changed_ {[this](const StringChangedEvent::DelegateType* added) { OnHandlersChanged(added); }};
     Event<IVariable&> valueChanged_;
     std::shared_ptr<detail::LiveString> live_;
+    mutable std::string lastWarning_;
 };
 
 } // namespace engine::localization

@@ -56,9 +56,10 @@ public:
         std::span<const engine::Value> arguments = {}, const IVariableGroup* variables = nullptr);
 
     detail::StringDatabaseState& State() { return *state_; }
+    std::weak_ptr<detail::StringDatabaseState> WeakState() const { return state_; }
 
 private:
-    std::unique_ptr<detail::StringDatabaseState> state_;
+    std::shared_ptr<detail::StringDatabaseState> state_;
 };
 
 } // namespace engine::localization

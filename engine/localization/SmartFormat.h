@@ -35,6 +35,8 @@ struct SmartFormatContext {
     // `usedGroups` (to hear of variables added or removed).
     std::vector<IVariable*>* usedVariables = nullptr;
     std::vector<VariablesGroupAsset*>* usedGroups = nullptr;
+    // When set, the tables of the nested localized strings shown (to keep them loaded).
+    std::vector<std::string>* usedTables = nullptr;
     // When set, what could not be shown ("unknown variable 'x'", "format 'D2' does not fit 1.5").
     std::vector<std::string>* problems = nullptr;
     // Nesting of localized strings inside localized strings stops at SmartFormat::kMaxDepth.

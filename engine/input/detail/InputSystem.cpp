@@ -11,7 +11,14 @@ InputSystem::InputSystem(Engine& engine) : engine_(engine)
     hook_ = engine_.AddFrameHook(FramePhase::Input, [this] { Step(); });
 }
 
-InputSystem::~InputSystem() { engine_.RemoveFrameHook(hook_); }
+InputSystem::~InputSystem()
+{
+    engine_.RemoveFrameHook(hook_);
+    // Actions outliving their engine stop listening, so a later engine can enable them anew.
+    for (const auto& slot : watching_)
+        if (InputAction* action = *slot)
+            action->Detach();
+}
 
 InputSystem& InputSystem::Current() { return Engine::Current().Service<InputSystem>(); }
 
@@ -27,15 +34,9 @@ void InputSystem::Queue(Key key, bool down, int afterSteps)
     queue_.push_back({key, down, std::max(afterSteps, 0)});
 }
 
-bool InputSystem::WentDownThisFrame(Key key) const
-{
-    return keys_[Index(key)].downFrame == engine_.FrameCount();
-}
+bool InputSystem::WentDownThisFrame(Key key) const { return keys_[Index(key)].downFrame == engine_.FrameCount(); }
 
-bool InputSystem::WentUpThisFrame(Key key) const
-{
-    return keys_[Index(key)].upFrame == engine_.FrameCount();
-}
+bool InputSystem::WentUpThisFrame(Key key) const { return keys_[Index(key)].upFrame == engine_.FrameCount(); }
 
 void InputSystem::Watch(const std::shared_ptr<InputAction*>& slot)
 {

@@ -8,7 +8,7 @@
 namespace engine::ui {
 class LayoutElement;
 class RectTransform;
-}
+} // namespace engine::ui
 
 namespace engine::ui::detail {
 

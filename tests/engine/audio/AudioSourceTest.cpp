@@ -21,8 +21,7 @@ namespace {
 
 class AudioSourceTest : public ::testing::Test {
 protected:
-    AudioSourceTest()
-        : engine(gctest::TestEngineOptions(dir.Path())), pop(std::make_unique<AudioClip>("pop", 0.5f))
+    AudioSourceTest() : engine(gctest::TestEngineOptions(dir.Path())), pop(std::make_unique<AudioClip>("pop", 0.5f))
     {
         source = GameObject::Create("ui_manager")->AddComponent<AudioSource>();
         source->clip = Ref<AudioClip>(pop.get());
@@ -162,10 +161,10 @@ TEST(AudioClipTest, ClipsComeFromContentAndABadLengthIsRefused)
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->GetName(), "popup");
     EXPECT_FLOAT_EQ(clip->Length(), 0.4f);
-    EXPECT_THROW(content::ConfigRegistry::Create("engine.audio.AudioClip", {{"length", -1}}, "bad"),
-        content::ContentError);
-    EXPECT_THROW(content::ConfigRegistry::Create("engine.audio.AudioClip", {{"length", "long"}}, "bad"),
-        content::ContentError);
+    EXPECT_THROW(
+        content::ConfigRegistry::Create("engine.audio.AudioClip", {{"length", -1}}, "bad"), content::ContentError);
+    EXPECT_THROW(
+        content::ConfigRegistry::Create("engine.audio.AudioClip", {{"length", "long"}}, "bad"), content::ContentError);
     EXPECT_THROW(AudioClip("bad", std::numeric_limits<float>::infinity()), std::invalid_argument);
 }
 

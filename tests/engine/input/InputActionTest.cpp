@@ -215,9 +215,8 @@ TEST_F(InputActionTest, AHandlerMayDisposeDisableOrDestroyItsOwnAction)
                     action.reset();
             };
         };
-        auto other = [&calls](const char* what) {
-            return [&calls, what](const CallbackContext&) { calls.push_back(what); };
-        };
+        auto other
+            = [&calls](const char* what) { return [&calls, what](const CallbackContext&) { calls.push_back(what); }; };
         const std::string during = c.during;
         if (during == "started")
             action->started().Add(end("started"));
@@ -273,7 +272,8 @@ TEST_F(InputActionTest, AnUnknownBindingIsKeptButNeverFires)
     Record(action);
     action.Enable();
     EXPECT_EQ(action.Bindings(), (std::vector<std::string> {"<Mouse>/leftButton"}));
-    EXPECT_TRUE(logs.Contains(LogType::Warning, "Input action 'Fire': binding '<Mouse>/leftButton' names no keyboard control."));
+    EXPECT_TRUE(logs.Contains(
+        LogType::Warning, "Input action 'Fire': binding '<Mouse>/leftButton' names no keyboard control."));
     Keyboard::Press(Key::Space);
     world.Tick(2);
     EXPECT_TRUE(Take().empty());
@@ -285,12 +285,20 @@ TEST_F(InputActionTest, AnActionMayOutliveItsEngine)
     Record(*action);
     action->Enable();
     world.DestroyEngine();
+    EXPECT_FALSE(action->Enabled());
     gctest::InputWorld next;
     Keyboard::Press(Key::Escape);
     next.Tick(2);
     EXPECT_TRUE(Take().empty());
-    action->Disable();
+    // Enabled again, it listens to the engine that runs now.
+    action->Enable();
+    Keyboard::Press(Key::Escape);
+    next.Tick(2);
+    EXPECT_EQ(
+        Take(), (std::vector<std::string> {"Escape started down", "Escape performed down", "Escape canceled up"}));
     action.reset();
+    Keyboard::Press(Key::Escape);
+    next.Tick(2);
 }
 
 } // namespace

@@ -115,7 +115,15 @@ TEST_F(EventSystemTest, AGroupThatBlocksNoRaycastsLetsTheClickThrough)
 // What a touch blocker over the whole screen does to a click on the button under it.
 TEST_F(EventSystemTest, AFullScreenBlockerStopsClicksToWhatIsUnderIt)
 {
-    enum class Setup { OnTop, SortedAboveButEarlier, SortedBelow, Inactive, NoRaycastTarget, GroupLetsThrough, ParentGroupLetsThrough };
+    enum class Setup {
+        OnTop,
+        SortedAboveButEarlier,
+        SortedBelow,
+        Inactive,
+        NoRaycastTarget,
+        GroupLetsThrough,
+        ParentGroupLetsThrough
+    };
     struct Case {
         const char* name;
         Setup setup;
