@@ -84,14 +84,14 @@ bool HostCall::Boolean(int index) const
     return detail::CheckBoolean(L_, index, function_.c_str());
 }
 
-engine::Component* HostCall::AnyComponent(int index) const
+engine::Component* HostCall::AnyComponent(int index, const char* expected) const
 {
-    Present(index, "Component");
+    Present(index, expected);
     auto* handle = static_cast<detail::Handle*>(luaL_testudata(L_, index, detail::kComponentMeta));
     if (!handle)
         handle = static_cast<detail::Handle*>(luaL_testudata(L_, index, detail::kScriptMeta));
     if (!handle)
-        Refuse(index, "Component");
+        Refuse(index, expected);
     auto* component = dynamic_cast<engine::Component*>(handle->object.Get());
     if (!component)
         throw HostError(function_ + ": the component has been destroyed");

@@ -51,7 +51,7 @@ public:
     // A live component of type T held by the script.
     template<class T> T& ComponentOf(int index, const char* typeName) const
     {
-        auto* typed = dynamic_cast<T*>(AnyComponent(index));
+        auto* typed = dynamic_cast<T*>(AnyComponent(index, typeName));
         if (!typed)
             Refuse(index, typeName);
         return *typed;
@@ -71,7 +71,7 @@ public:
     std::string Traceback() const;
 
 private:
-    engine::Component* AnyComponent(int index) const;
+    engine::Component* AnyComponent(int index, const char* expected) const;
     // Refuses an index past the script's arguments (where results may already lie).
     void Present(int index, const char* expected) const;
     [[noreturn]] void Refuse(int index, const char* expected) const;
