@@ -60,4 +60,12 @@ std::optional<std::string> KeyboardInput::TryReadLine()
     return line;
 }
 
+std::string KeyboardInput::TakeBytes()
+{
+    ReadAvailable();
+    std::string bytes;
+    bytes.swap(buffer_);
+    return bytes;
+}
+
 } // namespace launcher

@@ -14,6 +14,8 @@ public:
     // The next complete line without its line end ("\n" or "\r\n"), or none when no whole line
     // has arrived yet. Once the input has ended, a last line without an end is returned too.
     std::optional<std::string> TryReadLine();
+    // Every byte that has arrived and no line has taken, for a terminal in raw mode.
+    std::string TakeBytes();
     // The input has ended (closed, or unreadable) and every line has been taken.
     bool AtEnd() const { return ended_ && buffer_.empty(); }
 

@@ -35,7 +35,10 @@ Runs the launch scene of an application package in real time until the start-up 
                            (hz=, modes=, window=, fullscreen=, notch=, insets=, settle=); sets
                            the deployment setting )"
         + LaunchOptions::kDisplayModelSetting + R"( for the run (default: desktop)
-  --yes                    answer every prompt with its first choice (for scripts)
+  --yes                    answer every prompt with its first choice, every dialog with its
+                           confirming button (for scripts)
+  --plain                  one line per change, no cursor movement, for logs and pipes (the
+                           default when the output is no terminal)
   --verbose                print the engine log on the terminal too (it always goes to
                            launcher.log in the persistent-data folder)
   --fps <n>                frames per second, )"
@@ -67,15 +70,20 @@ ParsedArguments ParseLaunchArguments(std::span<const std::string_view> args)
             inlineValue = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        const bool isFlag = name == "--help" || name == "--yes" || name == "--verbose";
+        const bool isFlag = name == "--help" || name == "--yes" || name == "--verbose" || name == "--plain";
         if (isFlag) {
             if (inlineValue) {
                 return fail("\"" + std::string(name) + "\" takes no value");
             }
-            (name == "--help" ? options.help : name == "--yes" ? options.assumeYes : options.verbose) = true;
+            (name == "--help"           ? options.help
+                    : name == "--yes"   ? options.assumeYes
+                    : name == "--plain" ? options.plain
+                                        : options.verbose)
+                = true;
             continue;
         }
-        const bool known = name == "--package" || name == "--data" || name == "--scene" || name == "--platform" || name == "--device-model" || name == "--display" || name == "--fps";
+        const bool known = name == "--package" || name == "--data" || name == "--scene" || name == "--platform"
+            || name == "--device-model" || name == "--display" || name == "--fps";
         if (!known) {
             return fail("unknown option \"" + std::string(args[i]) + "\"");
         }

@@ -29,6 +29,9 @@ struct LaunchOptions {
     // "desktop,settle=never", "2400x1080,notch=80").
     std::optional<std::string> displayModel;
     bool assumeYes = false;
+    // One line per change, no cursor movement (logs, pipes); the launcher takes it as well when
+    // its output is no terminal.
+    bool plain = false;
     // The engine log goes to the terminal as well as to the log file.
     bool verbose = false;
     int frameRate = kDefaultFrameRate;

@@ -50,6 +50,13 @@ void Launcher::Finish(PatchOutcome outcome)
     outcome_ = std::move(outcome);
 }
 
+void Launcher::RecordOutcome(PatchOutcome outcome)
+{
+    if (!recorded_) {
+        recorded_ = std::move(outcome);
+    }
+}
+
 std::optional<std::string> Launcher::LoadLaunchScene()
 {
     try {
@@ -129,7 +136,7 @@ LaunchExitCode Launcher::Run(const std::atomic<bool>* interrupted)
         env_.err << "launcher: interrupted\n" << std::flush;
         return LaunchExitCode::Interrupted;
     }
-    const LaunchExitCode code = ExitCodeFor(outcome_);
+    const LaunchExitCode code = ExitCodeFor(outcome_ ? outcome_ : recorded_);
     if (code != LaunchExitCode::Success && !options_.verbose)
         env_.err << "launcher: the log of this run is in " << logPath.string() << "\n" << std::flush;
     return code;

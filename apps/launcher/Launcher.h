@@ -49,6 +49,9 @@ public:
     // Shows the outcome and ends the run after the current frame. Only the first call counts.
     void Finish(PatchOutcome outcome);
     const std::optional<PatchOutcome>& Outcome() const { return outcome_; }
+    // Keeps the flow's outcome for the exit code without ending the run, for a screen that goes
+    // on into the game after the flow. Only the first call counts; Finish overrides it.
+    void RecordOutcome(PatchOutcome outcome);
 
 private:
     LaunchExitCode Fail(LaunchExitCode code, const std::string& message);
@@ -59,6 +62,7 @@ private:
     Environment env_;
     TerminalPresenter presenter_;
     std::optional<PatchOutcome> outcome_;
+    std::optional<PatchOutcome> recorded_;
 };
 
 } // namespace launcher

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -11,20 +13,30 @@
 #include "apps/launcher/KeyboardInput.h"
 #include "apps/launcher/Launcher.h"
 #include "apps/launcher/PatchFlowPresenter.h"
+#include "apps/launcher/RawTerminal.h"
+#include "apps/launcher/TerminalSize.h"
+#include "apps/launcher/UiTreePresenter.h"
 
 namespace {
 
 std::atomic<bool> interrupted {false};
 
-void OnSignal(int) { interrupted = true; }
+// The first signal ends the run after the current frame; a second, for a run that no longer
+// reaches its loop, ends the process at once, with the terminal given back first.
+void OnSignal(int signal)
+{
+    if (interrupted.exchange(true)) {
+        launcher::RawTerminal::RestoreNow();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+}
 
 void InstallSignalHandlers()
 {
     struct sigaction action { };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    // A second signal ends the process at once, for a run that no longer reaches its loop.
-    action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
@@ -44,9 +56,29 @@ int main(int argc, char** argv)
         return 0;
     }
     InstallSignalHandlers();
+    const bool plain = parsed.options.plain || ::isatty(STDOUT_FILENO) != 1;
     launcher::KeyboardInput keyboard(STDIN_FILENO);
-    launcher::Launcher app(parsed.options, {std::cout, std::cerr, &keyboard, ::isatty(STDOUT_FILENO) == 1});
+    launcher::Launcher app(parsed.options, {std::cout, std::cerr, &keyboard, !plain});
+
     launcher::PatchFlowPresenter flow;
-    app.onSceneLoaded = [&flow](launcher::Launcher& self) { flow.Attach(self); };
+    const auto showFlow = [&flow](launcher::Launcher& self) { flow.Attach(self); };
+
+    std::unique_ptr<launcher::RawTerminal> terminal;
+    std::optional<launcher::UiTreePresenter> screen;
+    const auto showUiTree = [&](launcher::Launcher& self) {
+        terminal = launcher::RawTerminal::Take(STDIN_FILENO, plain ? -1 : STDOUT_FILENO);
+        launcher::UiTreePresenter::Io io {std::cout};
+        io.input = &keyboard;
+        io.rawKeys = terminal && terminal->RawInput();
+        io.size = [] { return launcher::TerminalSize(STDOUT_FILENO); };
+        io.redrawAll = [] { return launcher::RawTerminal::TakeResumed(); };
+        screen.emplace(launcher::UiTreePresenter::Settings {plain, parsed.options.assumeYes}, std::move(io));
+        screen->Attach(self);
+    };
+
+    // The interim presenter of the start-up flow until the launch scene has its patch screen;
+    // then true: the scene's UI on the terminal, with its keyboard.
+    constexpr bool kShowUiTree = false;
+    app.onSceneLoaded = [&](launcher::Launcher& self) { kShowUiTree ? showUiTree(self) : showFlow(self); };
     return static_cast<int>(app.Run(&interrupted));
 }

@@ -48,13 +48,17 @@ std::string UIText::ParsedText() const
     if (!richText_)
         return text_;
     std::string out;
+    // Once a '<' has no '>' after it, no later one has either: searching again from every '<'
+    // would take quadratic time on a long text full of them.
+    bool closesLeft = true;
     for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (text_[i] == '<') {
+        if (text_[i] == '<' && closesLeft) {
             auto close = text_.find('>', i);
             if (close != std::string::npos) {
                 i = close;
                 continue;
             }
+            closesLeft = false;
         }
         out += text_[i];
     }

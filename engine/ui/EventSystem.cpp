@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "engine/core/ComponentRegistry.h"
-#include "engine/screen/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenRect.h"
 
 GC_REGISTER_COMPONENT(engine::ui::EventSystem)
 
@@ -64,35 +64,11 @@ template<class H, class F> Ref<GameObject> ExecuteHierarchy(GameObject* start, F
     return target;
 }
 
-const Canvas* RootCanvasOf(const Canvas& canvas)
+bool HitsPoint(const RectTransform& rect, Vector2 point)
 {
-    const Canvas* root = &canvas;
-    while (!root->IsRootCanvas()) {
-        auto parent = root->GetTransform().GetParent()->GetComponentInParent<Canvas>();
-        root = parent.Get();
-    }
-    return root;
-}
-
-bool HitsPoint(const Graphic& graphic, const RectTransform& rect, Vector2 point)
-{
-    auto canvas = graphic.GetComponentInParent<Canvas>();
-    if (!canvas || !canvas->IsEnabled())
-        return false;
-    const Canvas* root = RootCanvasOf(*canvas);
-    auto rootRect = root->GetComponent<RectTransform>();
-    if (!rootRect)
-        return false;
-    Rect area = rootRect->GetRect();
-    if (area.width <= 0 || area.height <= 0)
-        return false;
-    Vector2 screen {static_cast<float>(screen::Screen::Width()), static_cast<float>(screen::Screen::Height())};
-    Rect box = rect.RectIn(root->GetTransform());
-    float minX = (box.XMin() - area.x) / area.width * screen.x;
-    float maxX = (box.XMax() - area.x) / area.width * screen.x;
-    float minY = (box.YMin() - area.y) / area.height * screen.y;
-    float maxY = (box.YMax() - area.y) / area.height * screen.y;
-    return point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY;
+    const std::optional<Rect> box = ScreenRectOf(rect);
+    return box && point.x >= box->XMin() && point.x <= box->XMax() && point.y >= box->YMin()
+        && point.y <= box->YMax();
 }
 
 std::vector<Ref<GameObject>> Chain(GameObject* start)
@@ -141,7 +117,7 @@ Ref<GameObject> EventSystem::RaycastTop(Vector2 point)
             continue;
         auto rect = graphic->GetComponent<RectTransform>();
         GameObject& go = *graphic->GetGameObject();
-        if (!rect || !CanvasGroup::GroupsBlockRaycasts(go) || !HitsPoint(*graphic, *rect, point))
+        if (!rect || !CanvasGroup::GroupsBlockRaycasts(go) || !HitsPoint(*rect, point))
             continue;
         int order = graphic->GetComponentInParent<Canvas>()->EffectiveSortingOrder();
         if (order >= bestOrder) {

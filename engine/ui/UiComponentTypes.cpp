@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/DialogPanel.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/FlexibleLayout.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
@@ -28,6 +29,7 @@ void RegisterUiComponentTypes()
     ComponentRegistry::Register<Canvas>();
     ComponentRegistry::Register<CanvasScaler>();
     ComponentRegistry::Register<CanvasGroup>();
+    ComponentRegistry::Register<DialogPanel>();
     ComponentRegistry::Register<Text>();
     ComponentRegistry::Register<Image>();
     ComponentRegistry::Register<RawImage>();

@@ -15,8 +15,8 @@ launcher::ParsedArguments Parse(std::vector<std::string_view> args) { return Par
 
 TEST(LaunchOptionsTest, EveryOptionInBothSpellings)
 {
-    const auto parsed
-        = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--platform=Android", "--device-model", "Pixel 9", "--display", "phone,notch=80", "--yes", "--verbose", "--fps=60"});
+    const auto parsed = Parse({"--package", "pkg", "--data=save", "--scene", "boot.json", "--platform=Android",
+        "--device-model", "Pixel 9", "--display", "phone,notch=80", "--yes", "--verbose", "--plain", "--fps=60"});
     ASSERT_FALSE(parsed.error) << *parsed.error;
     const LaunchOptions& o = parsed.options;
     EXPECT_EQ(o.packageDir, "pkg");
@@ -27,6 +27,7 @@ TEST(LaunchOptionsTest, EveryOptionInBothSpellings)
     EXPECT_EQ(o.displayModel, "phone,notch=80");
     EXPECT_TRUE(o.assumeYes);
     EXPECT_TRUE(o.verbose);
+    EXPECT_TRUE(o.plain);
     EXPECT_EQ(o.frameRate, 60);
     EXPECT_FALSE(o.help);
 }
@@ -41,6 +42,7 @@ TEST(LaunchOptionsTest, DefaultsWithoutArguments)
     EXPECT_FALSE(parsed.options.persistentDataDir.empty());
     EXPECT_FALSE(parsed.options.verbose);
     EXPECT_FALSE(parsed.options.assumeYes);
+    EXPECT_FALSE(parsed.options.plain);
     EXPECT_TRUE(Parse({"--help"}).options.help);
 }
 
@@ -73,8 +75,8 @@ TEST(LaunchOptionsTest, WrongCommandLinesSayWhatIsWrong)
 TEST(LaunchOptionsTest, HelpListsEveryOption)
 {
     const std::string help = launcher::LaunchHelpText();
-    for (const char* option : {"--package", "--data", "--scene", "--platform", "--device-model",
-             "--display", "--yes", "--verbose", "--fps", "--help"}) {
+    for (const char* option : {"--package", "--data", "--scene", "--platform", "--device-model", "--display", "--yes",
+             "--plain", "--verbose", "--fps", "--help"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos);
     }

@@ -8,14 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/launcher/UiTreePresenter.h"
 #include "engine/core/Application.h"
 #include "engine/core/DeploymentSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/SceneSerializer.h"
 #include "engine/json/FileIo.h"
+#include "engine/ui/Button.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -234,6 +237,39 @@ TEST_F(LauncherTest, ComponentTypesOnlyContentNamesArePresent)
         self.Finish({true, "", false});
     };
     EXPECT_EQ(app.Run(), LaunchExitCode::Success) << err_.str();
+}
+
+// A launch scene with a UI of its own, shown by the UI-tree screen: the run goes on past the
+// recorded outcome until the application quits, and ends with that outcome's code.
+TEST_F(LauncherTest, TheUiTreeScreenShowsTheSceneAndRunsUntilTheApplicationQuits)
+{
+    const char* scene = R"({"name": "Launch", "objects": [
+        {"id": 1, "name": "Canvas", "components": [{"type": "engine.ui.RectTransform"}, {"type": "engine.ui.Canvas"}],
+         "children": [
+            {"id": 2, "name": "Status", "components": [
+                {"type": "engine.ui.RectTransform", "fields": {"anchorMin": [0, 1], "anchorMax": [1, 1], "sizeDelta": [0, 40]}},
+                {"type": "engine.ui.Text", "fields": {"text": "Content is up to date"}}]},
+            {"id": 3, "name": "Dialog", "components": [
+                {"type": "engine.ui.RectTransform", "fields": {"sizeDelta": [400, 200]}},
+                {"type": "engine.ui.DialogPanel", "fields": {"confirmButton": 5}}],
+             "children": [{"id": 4, "name": "Play", "components": [
+                {"type": "engine.ui.RectTransform", "fields": {"sizeDelta": [200, 60]}},
+                {"type": "engine.ui.Image"},
+                {"type": "engine.ui.Button", "id": 5}]}]}]},
+        {"id": 6, "name": "EventSystem", "components": [{"type": "engine.ui.EventSystem"}]}]})";
+    Launcher app = Make(Options(scene));
+    std::ostringstream screen;
+    launcher::UiTreePresenter::Io io {screen};
+    launcher::UiTreePresenter presenter({true, true}, std::move(io));
+    std::vector<engine::Connection> connections;
+    app.onSceneLoaded = [&](Launcher& self) {
+        presenter.Attach(self);
+        self.RecordOutcome({true, "", false});
+        auto play = engine::FindObjectOfType<engine::ui::Button>();
+        connections.push_back(play->OnClick().Connect([] { engine::Application::Quit(); }));
+    };
+    EXPECT_EQ(app.Run(), LaunchExitCode::Success);
+    EXPECT_EQ(screen.str(), "Content is up to date\n? [1] Play\n> [1] Play (--yes)\n");
 }
 
 } // namespace

@@ -115,6 +115,9 @@ TEST_F(TextTest, RichTextTagsAreMarkup)
     auto text = go->AddComponent<engine::text::UIText>();
     text->SetText("<b>Gold</b> 5 <sprite name=\"coin\"> a < b");
     EXPECT_EQ(text->ParsedText(), "Gold 5  a < b");
+    // Once a '<' has no '>' after it, it and every later one are text.
+    text->SetText("<b>x</b> 1 < 2 << 3");
+    EXPECT_EQ(text->ParsedText(), "x 1 < 2 << 3");
     text->SetRichText(false);
     EXPECT_EQ(text->ParsedText(), text->GetText());
 }

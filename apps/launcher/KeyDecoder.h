@@ -1,0 +1,33 @@
+#pragma once
+// Turns the bytes a terminal in raw mode sends into keys: arrows (ESC [ A and ESC O A forms), Tab
+// and Shift-Tab, Enter (CR or LF), Escape, digits, and everything else as Other. A lone ESC is
+// Escape only once no more bytes follow it (Flush), since it also begins every sequence; a
+// sequence split between two reads is completed by the next.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace launcher {
+
+struct TerminalKey {
+    enum class Kind { Up, Down, Left, Right, Tab, BackTab, Enter, Escape, Digit, Other };
+
+    Kind kind = Kind::Other;
+    // Digit: 0 to 9.
+    int digit = 0;
+
+    bool operator==(const TerminalKey&) const = default;
+};
+
+class KeyDecoder {
+public:
+    std::vector<TerminalKey> Feed(std::string_view bytes);
+    // No more bytes came: a pending lone ESC is Escape, a broken-off sequence is dropped.
+    std::vector<TerminalKey> Flush();
+    bool HasPending() const { return !pending_.empty(); }
+
+private:
+    std::string pending_;
+};
+
+} // namespace launcher
