@@ -5,6 +5,7 @@
 #include "ScriptsGameCore/Components/CanvasGroupAttributeSetter.h"
 #include "ScriptsGameCore/Components/ImageAttributeSetter.h"
 #include "ScriptsGameCore/Components/LegacyAnimationAttributeSetter.h"
+#include "ScriptsGameCore/Components/LocalizeStringEventAttributeSetter.h"
 #include "ScriptsGameCore/Components/RichTextAttributeSetter.h"
 #include "ScriptsGameCore/Components/ScrollbarAttributeSetter.h"
 #include "ScriptsGameCore/Components/SliderAttributeSetter.h"
@@ -645,6 +646,7 @@ GC_REGISTER_COMPONENT(GameCore::AttributeBinderComponent)
 // Every setter a template may store, registered with the component whose lists hold them.
 GC_REGISTER_RECORD(GameCore::TextAttributeSetter)
 GC_REGISTER_RECORD(GameCore::RichTextAttributeSetter)
+GC_REGISTER_RECORD(GameCore::LocalizeStringEventAttributeSetter)
 GC_REGISTER_RECORD(GameCore::ImageAttributeSetter)
 GC_REGISTER_RECORD(GameCore::CanvasGroupAttributeSetter)
 GC_REGISTER_RECORD(GameCore::SliderAttributeSetter)

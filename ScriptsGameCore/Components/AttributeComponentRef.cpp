@@ -6,6 +6,7 @@
 #include "ScriptsGameCore/Components/ButtonAttributeSetter.h"
 #include "ScriptsGameCore/Components/CanvasGroupAttributeSetter.h"
 #include "ScriptsGameCore/Components/ImageAttributeSetter.h"
+#include "ScriptsGameCore/Components/LocalizeStringEventAttributeSetter.h"
 #include "ScriptsGameCore/Components/RichTextAttributeSetter.h"
 #include "ScriptsGameCore/Components/ScrollbarAttributeSetter.h"
 #include "ScriptsGameCore/Components/SliderAttributeSetter.h"
@@ -41,7 +42,8 @@ template<class TSetter> SetterChoice Choice()
 
 const std::vector<SetterChoice>& ChoicesOf(EComponentHint hint)
 {
-    static const std::vector<SetterChoice> text {Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>()};
+    static const std::vector<SetterChoice> text {
+        Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>(), Choice<LocalizeStringEventAttributeSetter>()};
     static const std::vector<SetterChoice> integer {
         Choice<TextAttributeSetter>(), Choice<StateSwitcherAttributeSetter>()};
     static const std::vector<SetterChoice> floating {Choice<TextAttributeSetter>(), Choice<RichTextAttributeSetter>(),
