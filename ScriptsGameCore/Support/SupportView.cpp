@@ -58,7 +58,8 @@ void SupportView::RegisterFields(engine::FieldTable<SupportView>& table)
 
 void SupportView::RegisterMethods(engine::MethodTable<SupportView>& table)
 {
-    table.Method("Report", &SupportView::Report)
+    table.Method("Close", &SupportView::Close)
+        .Method("Report", &SupportView::Report)
         .Method("NextPage", &SupportView::NextPage)
         .Method("PrevPage", &SupportView::PrevPage)
         .Method("Send", &SupportView::Send)
@@ -99,9 +100,7 @@ void SupportView::Close()
         GetGameObject()->SetActive(false);
         return;
     }
-    if (onCloseEvent)
-        onCloseEvent();
-    engine::FireAndForget(CloseWithAnim(nullptr));
+    UIViewBase::Close();
 }
 
 void SupportView::ShowPage(int index, bool force)

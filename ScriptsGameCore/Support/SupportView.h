@@ -10,8 +10,9 @@
 //
 // A send is not cancelled by closing the form, but its outcome only counts for the opening it was
 // started in: a reply that arrives after the form was closed, reopened or destroyed changes
-// nothing (no page, no send button, no toast). The direct post counts as accepted only with a 2xx
-// status and a reply whose `code` is present and 0.
+// nothing (no page, no send button, no toast), and each opening starts with the send button
+// available. The direct post counts as accepted only with a 2xx status and a reply whose `code`
+// is present and 0.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,7 +64,8 @@ public:
 
     // Serialized fields: isSubPanel (and the view base's).
     static void RegisterFields(engine::FieldTable<SupportView>& table);
-    // Report(int), NextPage, PrevPage, Send, OpenUrl(string), contactEmail(string), content(string).
+    // Close, Report(int), NextPage, PrevPage, Send, OpenUrl(string), contactEmail(string),
+    // content(string).
     static void RegisterMethods(engine::MethodTable<SupportView>& table);
 
     bool isSubPanel = false;

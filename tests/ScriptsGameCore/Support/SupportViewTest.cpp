@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/async/TaskCompletionSource.h"
 #include "engine/core/Application.h"
+#include "engine/ui/CanvasGroup.h"
 #include "tests/ScriptsGameCore/Support/SupportFormFixture.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/SilentListener.h"
@@ -161,6 +164,71 @@ TEST_F(SupportViewTest, ClosingAsAPanelDeactivatesTheFormAndOpenUrlOpens)
 
     form_.view->OpenUrl("https://help.example.test/faq");
     EXPECT_EQ(engine::Application::OpenedUrls().back(), "https://help.example.test/faq");
+}
+
+TEST_F(SupportViewTest, TemplateControlsReachTheFormByName)
+{
+    auto sender = std::make_shared<ScriptedSender>();
+    form_.view->GetGameObject()->SetActive(true);
+    form_.view->OnOpen(Args(engine::Value::FromAny(SenderOf(sender))));
+    auto report = engine::GameObject::Create("report bug")->AddComponent<engine::ui::Button>();
+    ASSERT_TRUE(report->AuthoredOnClick().Add(form_.view, "Report", 2));
+    ASSERT_TRUE(form_.mail->AuthoredOnValueChanged().Add(form_.view, "contactEmail"));
+    ASSERT_TRUE(form_.text->AuthoredOnValueChanged().Add(form_.view, "content"));
+    ASSERT_TRUE(form_.send->AuthoredOnClick().Add(form_.view, "Send"));
+    ASSERT_TRUE(form_.back->AuthoredOnClick().Add(form_.view, "Close"));
+
+    report->AuthoredOnClick().Invoke();
+    form_.mail->SetText("me@example.test");
+    form_.text->SetText("Lost my save");
+    form_.send->AuthoredOnClick().Invoke();
+    ASSERT_EQ(sender->calls.size(), 1u);
+    EXPECT_EQ(sender->calls[0].type, ESupportType::Bug);
+    EXPECT_EQ(sender->calls[0].contact, "me@example.test");
+    EXPECT_EQ(sender->calls[0].message, "Lost my save");
+    form_.back->AuthoredOnClick().Invoke();
+    EXPECT_FALSE(form_.view->GetGameObject()->ActiveSelf());
+}
+
+TEST_F(SupportViewTest, APanelPlaysItsOwnClipsAndRaisesNoCloseEvent)
+{
+    auto clip = [](const char* name) {
+        return engine::animation::AnimationClip::FromJson(name,
+            nlohmann::json::parse(R"({"length": 0.5, "curves": [{"path": "", "type": "engine.Transform",
+                "property": "localScale.x", "keys": [[0, 0.5], [0.5, 1]]}]})"));
+    };
+    auto object = form_.view->GetGameObject();
+    object->AddComponent<engine::animation::AnimationPlayer>();
+    auto group = object->AddComponent<engine::ui::CanvasGroup>();
+    form_.view->enterAnimClip = clip("enter");
+    form_.view->exitAnimClip = clip("exit");
+    int closeEvents = 0;
+    form_.view->onCloseEvent = [&closeEvents] { ++closeEvents; };
+
+    form_.Open();
+    EXPECT_FALSE(group->Interactable()) << "while the enter clip plays";
+    for (int i = 0; i < 40; ++i)
+        form_.Engine().Tick(1.0f / 60);
+    EXPECT_TRUE(group->Interactable());
+
+    form_.view->Close();
+    EXPECT_FALSE(group->Interactable());
+    EXPECT_TRUE(object->ActiveSelf()) << "until the exit clip ends";
+    for (int i = 0; i < 40; ++i)
+        form_.Engine().Tick(1.0f / 60);
+    EXPECT_FALSE(object->ActiveSelf());
+    EXPECT_EQ(closeEvents, 0);
+}
+
+TEST_F(SupportViewTest, AnOrdinaryViewClosesThroughTheViewBase)
+{
+    form_.view->isSubPanel = false;
+    int closeEvents = 0;
+    form_.view->onCloseEvent = [&closeEvents] { ++closeEvents; };
+    form_.Open();
+    form_.Fill();
+    form_.view->Close();
+    EXPECT_EQ(closeEvents, 1);
 }
 
 } // namespace

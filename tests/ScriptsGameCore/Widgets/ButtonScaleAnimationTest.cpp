@@ -10,6 +10,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "tests/engine/ui/UiTestSupport.h"
 
 namespace GameCore::testing {
 namespace {
@@ -163,6 +166,35 @@ TEST_F(ButtonScaleAnimationTest, DestroyingTheObjectMidTweenIsSafe)
     engine::Object::Destroy(object_.Get());
     world_.Run(0.2f);
     EXPECT_FALSE(widget);
+}
+
+TEST(ButtonScaleAnimationPointerTest, TheEventSystemDrivesIt)
+{
+    gctest::UiWorld world("1920x1080");
+    auto canvas = gctest::UiWorld::MakeCanvas("canvas");
+    auto events = GameObject::Create("events")->AddComponent<engine::ui::EventSystem>();
+    auto rect = gctest::UiWorld::MakeRect("button", canvas, {0, 0}, {0, 0}, {200, 100});
+    rect->SetAnchoredPosition({500, 500});
+    auto object = rect->GetGameObject();
+    object->SetActive(false);
+    object->AddComponent<engine::ui::Image>();
+    object->AddComponent<engine::ui::Button>();
+    auto widget = object->AddComponent<ButtonScaleAnimation>();
+    widget->pressScale = 0.9f;
+    widget->enterScale = 1.1f;
+    object->SetActive(true);
+    world.Tick();
+
+    events->PointerMove({500, 500});
+    EXPECT_TRUE(widget->IsEntered());
+    events->PointerDown({500, 500});
+    EXPECT_TRUE(widget->IsPressed());
+    EXPECT_FLOAT_EQ(widget->TargetScale(), 0.9f);
+    events->PointerUp({500, 500});
+    events->PointerMove({1500, 900});
+    EXPECT_FALSE(widget->IsEntered());
+    world.Tick(12);
+    EXPECT_FLOAT_EQ(object->GetTransform().LocalScale().x, 1.0f);
 }
 
 } // namespace
