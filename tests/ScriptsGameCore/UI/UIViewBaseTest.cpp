@@ -6,11 +6,6 @@
 #include "engine/core/Time.h"
 
 namespace GameCore {
-
-struct UIViewBaseTestPeer {
-    static void RefreshPreloadLocalizeTables(UIViewBase& view) { view.RefreshPreloadLocalizeTables(); }
-};
-
 namespace testing {
 namespace {
 
