@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -13,7 +14,13 @@
 #include "engine/json/Json.h"
 #include "tests/Scripts/UI/PatchScreenWorld.h"
 
-namespace GameCore::test {
+namespace GameCore {
+
+struct PatchMenuTestPeer {
+    static int TimerStarts(const PatchMenu& menu) { return menu._downloadTimerStarts; }
+};
+
+namespace test {
 namespace {
 
 using engine::LogType;
@@ -50,10 +57,99 @@ protected:
     PatchScreenWorld world;
 };
 
+// Texts that show the key and the exact value each prompt resolves.
+const std::map<std::string, std::string> kTexts = {
+    {"STR_DOWNLOAD_SIZE", "MiB {0:F10}"},
+    {"STR_DOWNLOAD_SIZE_S", "KiB {0:F10}"},
+    {"STR_UPDATING_BUNDLES", "{0:F2}/{1:F2}"},
+    {"STR_PATCH_FAIL_AND_QUIT", "failed, quit"},
+    {"STR_PATCH_SUCCESS_AND_QUIT", "patched, quit"},
+};
+
+TEST_F(PatchMenuTest, TheDownloadPromptTellsKiBFromMiBAtExactlyOneMiB)
+{
+    world.UseStrings(kTexts);
+    const struct {
+        std::int64_t bytes;
+        const char* text;
+    } rows[] = {
+        {1048575, "KiB 1023.9990234375"},
+        {1048576, "MiB 1.0000000000"},
+        {0, "KiB 0.0000000000"},
+        {1536, "KiB 1.5000000000"},
+        {5 * 1048576 + 524288, "MiB 5.5000000000"},
+        // A float has 24 bits: the size is rounded to one before it is scaled.
+        {(std::int64_t {1} << 40) + 1, "MiB 1048576.0000000000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.bytes);
+        world.menu->OnPromptDownload(row.bytes);
+        EXPECT_EQ(Dialog("message").variables["0"], row.text);
+        EXPECT_EQ(Dialog("confirmText").text, "STR_CONFIRM_DOWNLOAD");
+        EXPECT_EQ(Dialog("cancelText").text, "STR_CANCEL_DOWNLOAD");
+        EXPECT_EQ(Dialog("showCancelButton").flag, true);
+    }
+}
+
+TEST_F(PatchMenuTest, TheStatusIsResolvedAgainOnlyWhenAShownValueChanges)
+{
+    world.UseStrings(kTexts);
+    world.menu->OnPatchStateChanged(EPatchingStatus::UpdatingBundles);
+    world.Tick();
+    RecordingSetter& status = Menu("status");
+    EXPECT_EQ(status.variables["0"], "0.00/0.00");
+    const int writes = status.variableWrites;
+
+    world.menu->OnDownloadProgress(0, 2097152, 0);
+    world.menu->OnDownloadProgress(0, 2097152, 0);
+    EXPECT_EQ(status.variables["0"], "0.00/2.00");
+    EXPECT_EQ(status.variableWrites, writes + 1) << "the second event shows the same values";
+    // The same byte counts with another fraction: only the bar moves.
+    world.menu->OnDownloadProgress(0, 2097152, 0.25f);
+    EXPECT_EQ(status.variableWrites, writes + 1);
+    EXPECT_EQ(Menu("progress").number, 0.25f);
+    world.menu->OnDownloadProgress(1048576, 2097152, 0.5f);
+    EXPECT_EQ(status.variables["0"], "1.00/2.00");
+    EXPECT_EQ(status.variableWrites, writes + 2);
+    EXPECT_EQ(Menu("progress").number, 0.5f);
+}
+
+TEST_F(PatchMenuTest, TheDownloadTimerStartsOncePerDownloadNotOnEveryProgressEvent)
+{
+    world.UseStrings(kTexts);
+    world.menu->OnPatchStateChanged(EPatchingStatus::UpdatingBundles);
+    for (int i = 0; i < 5; ++i)
+        world.menu->OnDownloadProgress(static_cast<float>(i * 1048576), 8388608, i / 8.0f);
+    EXPECT_EQ(PatchMenuTestPeer::TimerStarts(*world.menu), 1);
+
+    // A retry is a download of its own (the status stays UpdatingBundles).
+    world.menu->OnPromptDownloadInterrupted();
+    world.Click("Dialog", "btnConfirm");
+    world.menu->OnDownloadProgress(0, 8388608, 0);
+    world.menu->OnDownloadProgress(1048576, 8388608, 0.125f);
+    EXPECT_EQ(PatchMenuTestPeer::TimerStarts(*world.menu), 2);
+}
+
+TEST_F(PatchMenuTest, CompletedFillsTheBarEvenWhenNothingWasDownloaded)
+{
+    world.menu->OnPatchStateChanged(EPatchingStatus::Completed);
+    EXPECT_EQ(Menu("progress").number, 1.0f);
+}
+
+TEST_F(PatchMenuTest, TheStatusLineShowsNothingUntilTheFirstChange)
+{
+    world.UseStrings(kTexts);
+    world.Tick(3);
+    EXPECT_FALSE(Menu("status").variables.count("0"));
+    EXPECT_EQ(Menu("progress").number, 0.0f);
+}
+
 TEST_F(PatchMenuTest, ARebootNoticeOffersOnlyToQuitAndShowsNoErrorText)
 {
+    world.UseStrings(kTexts);
     world.menu->OnPatchComplete(false, std::string("catalog reload failed: secret detail"), true);
     ASSERT_TRUE(world.DialogShown());
+    EXPECT_EQ(Dialog("message").variables["0"], "failed, quit");
     EXPECT_EQ(Dialog("title").text, "STR_NOTICE");
     EXPECT_EQ(Dialog("confirmText").text, "STR_QUIT_GAME");
     EXPECT_EQ(Dialog("showConfirmButton").flag, true);
@@ -232,4 +328,5 @@ TEST_F(PatchMenuTest, AnUnknownStatusFailsAsOutOfRange)
 }
 
 } // namespace
-} // namespace GameCore::test
+} // namespace test
+} // namespace GameCore

@@ -57,12 +57,15 @@ TEST_F(PatchScreenFlowTest, EachPromptTakesOneAnswer)
         StartWithScreen();
         ASSERT_TRUE(Prompted());
         const int restoresBefore = CountLogged("[PATCH] Restore catalog backup");
+        const int downloadsBefore = CountLogged("[PATCH] Start download remote bundles...");
+        const int lateCompletionsBefore = CountLogged("[PATCH] Patching has already completed");
         screen->Click("Dialog", row.first);
         screen->Click("Dialog", row.second);
         ASSERT_TRUE(RunUntilComplete());
         RunFrames(3);
-        EXPECT_EQ(CountLogged("[PATCH] Start download remote bundles..."), row.downloads ? 1 : 0);
-        EXPECT_FALSE(LoggedContaining("PreviousDownloadIsNotCompleted"));
+        EXPECT_EQ(CountLogged("[PATCH] Start download remote bundles...") - downloadsBefore, row.downloads ? 1 : 0);
+        EXPECT_EQ(CountLogged("[PATCH] Patching has already completed"), lateCompletionsBefore)
+            << "no second answer reached the flow";
         EXPECT_EQ(CountLogged("[PATCH] Restore catalog backup") - restoresBefore, row.downloads ? 0 : 1)
             << "a cancel restores the catalog, and only a cancel";
         EXPECT_TRUE(Events().success);

@@ -17,6 +17,8 @@
 #include "ScriptsGameCore/Components/ComponentAttributeSetter.h"
 #include "ScriptsGameCore/Support/SupportView.h"
 #include "engine/content/MemoryAssets.h"
+#include "engine/localization/LocalizationSettings.h"
+#include "engine/localization/StringTable.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -134,6 +136,18 @@ public:
     {
         for (int i = 0; i < frames; ++i)
             engine_->Tick(dt);
+    }
+
+    // "PatchStringTable" in English with the given entries, the selected locale.
+    void UseStrings(const std::map<std::string, std::string>& entries)
+    {
+        using namespace engine::localization;
+        Locale* en = LocalizationSettings::AvailableLocales().AddLocale(std::make_unique<Locale>("en", "English"));
+        auto table = std::make_unique<StringTable>("PatchStringTable", "en");
+        for (const auto& [key, text] : entries)
+            table->AddEntry(key, text);
+        memory->AddConfig(StringTable::TableAddress("PatchStringTable", "en"), std::move(table));
+        LocalizationSettings::SetSelectedLocale(en);
     }
 
     gctest::LogRecorder log;
