@@ -1,5 +1,7 @@
 // The UI part of the scripts' GameCore table: the UI manager's views and their attributes.
 //
+//   GameCore.UIManager.IsReady()                         the manager exists and has loaded its preset
+//                                                        (made from its template on first use)
 //   GameCore.UIManager.OpenView(name [, argument ...])   true when the manager took the request
 //   GameCore.UIManager.GetView(name)                     the view, or nil while it loads
 //   GameCore.UIManager.CloseView(name)
@@ -35,6 +37,12 @@ engine::Ref<UIManager> Manager(const HostCall& call)
     if (!manager)
         throw HostError(call.Function() + ": there is no UI manager (the application is quitting)");
     return manager;
+}
+
+void IsReady(HostCall& call)
+{
+    Manager(call);
+    call.Push(UIManager::IsInstanceReady());
 }
 
 void OpenView(HostCall& call)
@@ -124,6 +132,7 @@ engine::Value GameCoreScriptLibrary::OpenArgument(const HostCall& call, int inde
 void GameCoreScriptLibrary::RegisterUI()
 {
     using engine::interpreter::HostLibrary;
+    HostLibrary::Register("GameCore.UIManager.IsReady", &IsReady);
     HostLibrary::Register("GameCore.UIManager.OpenView", &OpenView);
     HostLibrary::Register("GameCore.UIManager.GetView", &GetView);
     HostLibrary::Register("GameCore.UIManager.CloseView", &CloseView);

@@ -8,16 +8,26 @@ local GameInitializer = engine.RegisterComponent('Gameplay.GameInitializer', {
 
 function GameInitializer:Start()
     engine.Log('Gameplay: ' .. self.greeting)
-    GameCore.UIManager.OpenView(self.viewName)
     GameCore.ExceptionLog.Report('Gameplay test exception: the hand-over reached the exception log')
 end
 
--- The view exists once its template has loaded; its greeting is filled in then, once.
+-- The view opens once the UI manager has its preset, and exists once its template has loaded; its
+-- greeting is filled in then, once. When the player has closed it (Escape), the game ends.
 function GameInitializer:Update()
-    if self.shown then
+    if not self.opened then
+        if GameCore.UIManager.IsReady() then
+            self.opened = GameCore.UIManager.OpenView(self.viewName)
+        end
         return
     end
     local view = GameCore.UIManager.GetView(self.viewName)
+    if self.shown then
+        if view == nil then
+            engine.Log('Gameplay: the greeting was closed; leaving')
+            GameCore.Application.Quit()
+        end
+        return
+    end
     if view == nil then
         return
     end

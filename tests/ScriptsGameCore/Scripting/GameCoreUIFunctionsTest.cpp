@@ -83,8 +83,11 @@ protected:
 
 TEST_F(GameCoreUIFunctionsTest, AScriptOpensFindsAndClosesAView)
 {
+    Load("ready.lua", R"lua(engine.Log("ready " .. tostring(GameCore.UIManager.IsReady())))lua");
+    EXPECT_TRUE(Logged("ready false")) << "the manager is made on first use and loads its preset";
     world.Manager();
     Load("open.lua", R"lua(
+        engine.Log("ready " .. tostring(GameCore.UIManager.IsReady()))
         engine.Log("open A " .. tostring(GameCore.UIManager.OpenView("A", 7, "x", true, nil, 0.5)))
         engine.Log("open Nope " .. tostring(GameCore.UIManager.OpenView("Nope")))
         engine.Log("while loading " .. tostring(GameCore.UIManager.GetView("A")))
@@ -98,6 +101,7 @@ TEST_F(GameCoreUIFunctionsTest, AScriptOpensFindsAndClosesAView)
             end
         end
     )lua");
+    EXPECT_TRUE(Logged("ready true"));
     EXPECT_TRUE(Logged("open A true"));
     EXPECT_TRUE(Logged("open Nope false"));
     EXPECT_TRUE(Logged("while loading nil"));
