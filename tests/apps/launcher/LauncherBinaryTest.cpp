@@ -87,21 +87,22 @@ TEST_F(LauncherBinaryTest, FromAFreshDataFolderToTheGameplaysGreetingAndASecondS
         ASSERT_TRUE(launcher->WaitForOutput("Patch 1.0.2 brings the new map tiles.", 60s)) << launcher->Output();
         launcher->WriteLine("");
         const std::size_t afterAnnouncement = launcher->Output().size();
-        ASSERT_TRUE(launcher->WaitForOutput("MiB", 60s, afterAnnouncement)) << launcher->Output();
+        ASSERT_TRUE(launcher->WaitForOutput("of new content?", 60s, afterAnnouncement)) << launcher->Output();
         launcher->WriteLine("");
-        ASSERT_TRUE(launcher->WaitForOutput("Welcome to patch 1.0.2", 120s)) << launcher->Output();
-        launcher->WriteLine("");
+        // The downloaded gameplay's greeting, with the time filled in; Escape leaves the game.
+        ASSERT_TRUE(launcher->WaitForOutput("Welcome to patch 1.0.2! It is ", 120s)) << launcher->Output();
+        launcher->WriteLine("esc");
         EXPECT_EQ(launcher->WaitForExit(60s), 0) << launcher->Output();
     }
     const int downloaded = BundleRequests();
     EXPECT_GT(downloaded, 0);
 
     auto again = StartLauncher();
-    ASSERT_TRUE(again->WaitForOutput("Welcome to patch 1.0.2", 120s)) << again->Output();
-    again->WriteLine("");
+    ASSERT_TRUE(again->WaitForOutput("Welcome to patch 1.0.2! It is ", 120s)) << again->Output();
+    again->WriteLine("esc");
     EXPECT_EQ(again->WaitForExit(60s), 0) << again->Output();
     EXPECT_EQ(BundleRequests(), downloaded) << "everything was cached";
-    EXPECT_EQ(again->Output().find("MiB"), std::string::npos) << "no download prompt";
+    EXPECT_EQ(again->Output().find("of new content?"), std::string::npos) << "no download prompt";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # `./run demo` in a tmux pane with the keys a person would press: Enter on the announcement, Enter
-# on the download prompt, Enter to close the gameplay's greeting. Each step must show in the pane
+# on the download prompt, Escape to close the gameplay's greeting and leave. Each step must show in the pane
 # (captured with capture-pane; the captures stay in the scratch folder), and the demo must end
 # with the launcher's success.
 #   demo_under_tmux.sh <source folder> <build folder> <scratch folder>
@@ -38,11 +38,14 @@ wait_for() {
   return 1
 }
 
-wait_for "Patch 1.0.2 brings the new map tiles." 180
+# The demo prints the server's version record (with the announcement) before the launcher starts:
+# the patch screen's title says the launcher has taken the terminal over.
+wait_for "Demo Game" 180
+wait_for "Patch 1.0.2 brings the new map tiles." 60
 tmux_ send-keys -t demo Enter
-wait_for "of new content" 60
+wait_for "of new content?" 60
 tmux_ send-keys -t demo Enter
-wait_for "Welcome to patch 1.0.2" 120
-tmux_ send-keys -t demo Enter
+wait_for "Welcome to patch 1.0.2! It is " 120
+tmux_ send-keys -t demo Escape
 wait_for "demo exit 0" 60
 echo "demo under tmux: announcement, download prompt and greeting shown; the demo ended with success"
