@@ -16,6 +16,7 @@
 #include "engine/interpreter/Interpreter.h"
 #include "engine/interpreter/ModuleMetadata.h"
 #include "engine/json/FileIo.h"
+#include "tools/LocalizationTables.h"
 #include "tools/ModuleSigner.h"
 
 namespace tools {
@@ -56,6 +57,9 @@ struct Source {
 
 std::string ReadSourceFile(const ContentDescription& description, const ContentEntry& entry)
 {
+    if (!entry.generated.empty()) {
+        return entry.generated;
+    }
     const fs::path path = description.sourceRoot / entry.source;
     try {
         return engine::json::ReadFile(path);
@@ -169,8 +173,9 @@ std::string JoinUrl(const std::string& base, const std::string& name)
 
 } // namespace
 
-BuildResult ContentBuilder::Build(const ContentDescription& description, const BuildOptions& options)
+BuildResult ContentBuilder::Build(const ContentDescription& input, const BuildOptions& options)
 {
+    const ContentDescription description = ExpandLocalizationTables(input);
     if (options.packageDir.empty()) {
         throw std::runtime_error("content build: no package folder given");
     }

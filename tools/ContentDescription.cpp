@@ -106,8 +106,8 @@ ContentDescription ContentDescription::FromJson(const Json& json, std::filesyste
                 throw std::runtime_error(where + ": must be an object");
             }
             ContentEntry entry;
-            entry.address = Text(item, "address", where, true);
             entry.kind = Text(item, "kind", where, true);
+            entry.address = Text(item, "address", where, entry.kind != "localization_table");
             entry.source = Text(item, "source", where, entry.kind != "module_metadata");
             entry.type = Text(item, "type", where, false);
             entry.labels = Strings(item, "labels", where);

@@ -16,6 +16,8 @@
 // names by address and signed with the publisher's key (ModuleSigner.h), so it needs no "source":
 //   {"address": "Assets/Code/metadata.json", "kind": "module_metadata", "labels": ["aot_module"],
 //    "modules": ["Assets/Code/main.lua"]}
+// "localization_table" entries need no address: their source describes a table collection in
+// every locale, built into one table asset per locale (LocalizationTables.h).
 // Sources are relative to the description's folder.
 #include <filesystem>
 #include <string>
@@ -32,6 +34,9 @@ struct ContentEntry {
     std::string type; // optional; the kind's default (a config's own "type")
     std::vector<std::string> labels;
     std::vector<std::string> modules; // "module_metadata": the addresses of the modules it describes
+    // The source text the build made itself (a localization table's asset for one locale); when
+    // set, `source` only says where it came from.
+    std::string generated;
 };
 
 struct ContentGroup {

@@ -1,10 +1,13 @@
 #include "ScriptsGameCore/Widgets/FPSCounter.h"
 
-#include <cstdio>
+#include <optional>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/CultureInfo.h"
+#include "engine/core/Value.h"
 #include "engine/core/Time.h"
 #include "engine/gui/Gui.h"
+#include "engine/localization/CultureFormat.h"
 
 GC_REGISTER_COMPONENT(GameCore::FPSCounter)
 
@@ -17,9 +20,9 @@ void FPSCounter::RegisterFields(engine::FieldTable<FPSCounter>& table)
 
 std::string FPSCounter::FormatFps(float value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1fFPS", static_cast<double>(value));
-    return text;
+    const std::optional<std::string> number = engine::localization::CultureFormat::FormatNumber(
+        engine::Value(value), "F1", engine::CultureInfo::CurrentCultureName());
+    return number.value_or("") + "FPS";
 }
 
 void FPSCounter::Start()

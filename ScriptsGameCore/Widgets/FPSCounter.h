@@ -4,6 +4,8 @@
 // time scale / scaled delta, which is 1 / real delta, so a slowed game still shows the real rate.
 // Frames with no scaled time (a time scale of 0, or a frame of 0 seconds) neither count nor end
 // the interval: their rate is unknown, and the last value stays on screen.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 #include "engine/gui/GuiStyle.h"
 
@@ -15,7 +17,7 @@ namespace GameCore {
 
 class FPSCounter : public engine::Behaviour {
 public:
-    // The text drawn for a rate: one decimal, then "FPS".
+    // The text drawn for a rate: one decimal in the current culture, then "FPS".
     static std::string FormatFps(float fps);
 
     float Fps() const { return fps; }

@@ -17,7 +17,6 @@ struct GuiStyle {
     FontStyle fontStyle = FontStyle::Normal;
     GuiStyleState normal;
     ui::TextAnchor alignment = ui::TextAnchor::UpperLeft;
-    bool wordWrap = false;
 };
 
 } // namespace engine::gui

@@ -119,10 +119,26 @@ std::string Symbol(const icu::UnicodeString* list, int32_t count, int index)
     return ToUtf8(list[index]);
 }
 
+// The culture's month (0..11) or weekday (0 = Sunday) name; "" outside the range.
+std::string CalendarName(const CultureData& data, bool month, int index, bool abbreviated)
+{
+    const auto width = abbreviated ? icu::DateFormatSymbols::ABBREVIATED : icu::DateFormatSymbols::WIDE;
+    int32_t count = 0;
+    if (month) {
+        const icu::UnicodeString* months = data.symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, width);
+        return Symbol(months, count, index);
+    }
+    // ICU's weekday list starts with an empty entry; Sunday is 1.
+    if (index < 0 || index > 6)
+        return {};
+    const icu::UnicodeString* days = data.symbols->getWeekdays(count, icu::DateFormatSymbols::FORMAT, width);
+    return Symbol(days, count, index + 1);
+}
+
 std::unique_ptr<icu::TimeZone> MakeZone(std::string_view id)
 {
-    std::unique_ptr<icu::TimeZone> zone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<int32_t>(id.size())))));
     if (!zone || *zone == icu::TimeZone::getUnknown())
         return nullptr;
     return zone;
@@ -209,8 +225,7 @@ std::optional<double> AsNumber(const engine::Value& value)
     }
 }
 
-std::optional<std::string> FormatDecimal(
-    icu::DecimalFormat* format, double number, int decimals, bool grouping)
+std::optional<std::string> FormatDecimal(icu::DecimalFormat* format, double number, int decimals, bool grouping)
 {
     if (!format)
         return std::nullopt;
@@ -250,25 +265,14 @@ std::string CultureFormat::MonthName(std::string_view culture, int month, bool a
 {
     Caches& caches = GetCaches();
     std::lock_guard lock(caches.mutex);
-    CultureData& data = Culture(caches, culture);
-    int32_t count = 0;
-    const icu::UnicodeString* months = data.symbols->getMonths(count, icu::DateFormatSymbols::FORMAT,
-        abbreviated ? icu::DateFormatSymbols::ABBREVIATED : icu::DateFormatSymbols::WIDE);
-    return Symbol(months, count, month - 1);
+    return CalendarName(Culture(caches, culture), true, month - 1, abbreviated);
 }
 
 std::string CultureFormat::DayName(std::string_view culture, int day, bool abbreviated)
 {
     Caches& caches = GetCaches();
     std::lock_guard lock(caches.mutex);
-    CultureData& data = Culture(caches, culture);
-    int32_t count = 0;
-    // ICU's list starts with an empty entry; Sunday is 1.
-    const icu::UnicodeString* days = data.symbols->getWeekdays(count, icu::DateFormatSymbols::FORMAT,
-        abbreviated ? icu::DateFormatSymbols::ABBREVIATED : icu::DateFormatSymbols::WIDE);
-    if (day < 0 || day > 6)
-        return {};
-    return Symbol(days, count, day + 1);
+    return CalendarName(Culture(caches, culture), false, day, abbreviated);
 }
 
 std::string CultureFormat::AmDesignator(std::string_view culture)
@@ -313,7 +317,8 @@ std::string CultureFormat::FormatUnixSeconds(
     Caches& caches = GetCaches();
     std::lock_guard lock(caches.mutex);
     CultureData& data = Culture(caches, culture);
-    std::unique_ptr<icu::TimeZone> zone = MakeZone(zoneId.empty() ? std::string_view(DefaultZoneLocked(caches)) : zoneId);
+    std::unique_ptr<icu::TimeZone> zone
+        = MakeZone(zoneId.empty() ? std::string_view(DefaultZoneLocked(caches)) : zoneId);
     if (!zone)
         zone = MakeZone("UTC");
 
@@ -338,18 +343,6 @@ std::string CultureFormat::FormatUnixSeconds(
     int32_t count = 0;
     const icu::UnicodeString* ampm = data.symbols->getAmPmStrings(count);
     const std::string designator = Symbol(ampm, count, hour < 12 ? 0 : 1);
-    auto months = [&](bool abbreviated) {
-        int32_t n = 0;
-        const icu::UnicodeString* list = data.symbols->getMonths(n, icu::DateFormatSymbols::FORMAT,
-            abbreviated ? icu::DateFormatSymbols::ABBREVIATED : icu::DateFormatSymbols::WIDE);
-        return Symbol(list, n, month - 1);
-    };
-    auto days = [&](bool abbreviated) {
-        int32_t n = 0;
-        const icu::UnicodeString* list = data.symbols->getWeekdays(n, icu::DateFormatSymbols::FORMAT,
-            abbreviated ? icu::DateFormatSymbols::ABBREVIATED : icu::DateFormatSymbols::WIDE);
-        return Symbol(list, n, weekday + 1);
-    };
     const int hour12 = hour % 12 == 0 ? 12 : hour % 12;
 
     std::string out;
@@ -360,20 +353,12 @@ std::string CultureFormat::FormatUnixSeconds(
             ++run;
         switch (c) {
         case 'd':
-            if (run >= 4)
-                out += days(false);
-            else if (run == 3)
-                out += days(true);
-            else
-                AppendPadded(out, day, static_cast<int>(run));
-            break;
         case 'M':
-            if (run >= 4)
-                out += months(false);
-            else if (run == 3)
-                out += months(true);
+            // Three letters: the abbreviated name, four or more: the full name, else the number.
+            if (run >= 3)
+                out += CalendarName(data, c == 'M', c == 'M' ? month - 1 : weekday, run == 3);
             else
-                AppendPadded(out, month, static_cast<int>(run));
+                AppendPadded(out, c == 'M' ? month : day, static_cast<int>(run));
             break;
         case 'y':
             if (run == 2)

@@ -5,11 +5,11 @@
 #include "engine/content/Content.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/localization/AssetDatabaseState.h"
 #include "engine/localization/LocalizationRecords.h"
 #include "engine/localization/LocalizedAssetDatabase.h"
 #include "engine/localization/LocalizedStringDatabase.h"
 #include "engine/localization/StringDatabaseState.h"
-#include "engine/localization/AssetDatabaseState.h"
 #include "engine/localization/VariablesGroupAsset.h"
 
 namespace engine::localization {

@@ -9,10 +9,8 @@ namespace engine::localization {
 void LocalizeStringEvent::SetStringReference(LocalizedString value)
 {
     referenceSet_ = true;
-    // Assignment keeps the handler connected, and the string refreshes itself while it is live.
+    // Assignment keeps the handler connected; a live string refreshes itself.
     stringReference_ = std::move(value);
-    if (!stringReference_.IsLive())
-        RefreshString();
 }
 
 bool LocalizeStringEvent::HasStringReference() const
@@ -35,20 +33,29 @@ void LocalizeStringEvent::OnDisable() { ClearChangeHandler(); }
 
 void LocalizeStringEvent::UpdateString(const std::string& value)
 {
-    if (Ref<GameObject> go = GetGameObject()) {
-        if (Ref<text::UIText> text = go->GetComponent<text::UIText>())
-            text->SetText(value);
-        else if (Ref<ui::Text> legacy = go->GetComponent<ui::Text>())
-            legacy->SetText(value);
+    // The target is looked up once and again only after it is gone: a locale switch writes
+    // thousands of texts.
+    if (!uiText_ && !legacyText_) {
+        if (Ref<GameObject> go = GetGameObject()) {
+            uiText_ = go->GetComponent<text::UIText>();
+            if (!uiText_)
+                legacyText_ = go->GetComponent<ui::Text>();
+        }
     }
-    onUpdateString_.Invoke(value);
+    if (text::UIText* text = uiText_.Get())
+        text->SetText(value);
+    else if (ui::Text* legacy = legacyText_.Get())
+        legacy->SetText(value);
+    if (onUpdateString_.Count() > 0)
+        onUpdateString_.Invoke(value);
 }
 
 void LocalizeStringEvent::RegisterChangeHandler()
 {
     if (changeHandler_.Connected())
         return;
-    changeHandler_ = stringReference_.StringChanged().Connect([this](const std::string& value) { UpdateString(value); });
+    changeHandler_
+        = stringReference_.StringChanged().Connect([this](const std::string& value) { UpdateString(value); });
 }
 
 void LocalizeStringEvent::ClearChangeHandler() { changeHandler_.Disconnect(); }

@@ -11,6 +11,8 @@
 #include "engine/core/Connection.h"
 #include "engine/core/Event.h"
 #include "engine/localization/LocalizedString.h"
+#include "engine/text/UIText.h"
+#include "engine/ui/Text.h"
 
 namespace engine::localization {
 
@@ -47,6 +49,8 @@ private:
     bool referenceSet_ = false;
     Event<const std::string&> onUpdateString_;
     Connection changeHandler_;
+    Ref<text::UIText> uiText_;
+    Ref<ui::Text> legacyText_;
 };
 
 } // namespace engine::localization

@@ -38,9 +38,11 @@ template<class T> void AppendOnce(std::vector<T>& list, T item)
 // its variables and its arguments).
 class LocalizedStringOperation final : public content::AsyncOperationBase {
 public:
-    LocalizedStringOperation(std::string table, std::string entry, VariableList variables,
-        std::vector<engine::Value> arguments)
-        : table_(std::move(table)), entry_(std::move(entry)), variables_(std::move(variables)),
+    LocalizedStringOperation(
+        std::string table, std::string entry, VariableList variables, std::vector<engine::Value> arguments)
+        : table_(std::move(table)),
+          entry_(std::move(entry)),
+          variables_(std::move(variables)),
           arguments_(std::move(arguments))
     {
     }
@@ -108,14 +110,24 @@ LocalizedString::LocalizedString(std::string table, std::string entry)
 }
 
 LocalizedString::LocalizedString(const LocalizedString& other)
-    : IVariable(), IVariableGroup(), IVariableValueChanged(), Arguments(other.Arguments), table_(other.table_),
-      entry_(other.entry_), variables_(other.variables_.Clone())
+    : IVariable(),
+      IVariableGroup(),
+      IVariableValueChanged(),
+      Arguments(other.Arguments),
+      table_(other.table_),
+      entry_(other.entry_),
+      variables_(other.variables_.Clone())
 {
 }
 
 LocalizedString::LocalizedString(LocalizedString&& other) noexcept
-    : IVariable(), IVariableGroup(), IVariableValueChanged(), Arguments(std::move(other.Arguments)),
-      table_(std::move(other.table_)), entry_(std::move(other.entry_)), variables_(std::move(other.variables_))
+    : IVariable(),
+      IVariableGroup(),
+      IVariableValueChanged(),
+      Arguments(std::move(other.Arguments)),
+      table_(std::move(other.table_)),
+      entry_(std::move(other.entry_)),
+      variables_(std::move(other.variables_))
 {
 }
 
@@ -191,6 +203,11 @@ bool LocalizedString::Remove(std::string_view name)
 
 void LocalizedString::OnChanged()
 {
+    if (live_) {
+        live_->referenceChanged = true;
+        live_->found = {};
+        live_->entryIndex = StringTable::kNoIndex;
+    }
     valueChanged_.Invoke(*this);
     RefreshLive(true);
 }
@@ -310,7 +327,8 @@ void LocalizedString::RefreshLive(bool rewatch)
 void LocalizedString::RefreshOnce(bool rewatch)
 {
     detail::LiveString& live = *live_;
-    std::vector<std::string> tables;
+    std::vector<std::string>& tables = live.tablesScratch;
+    tables.clear();
     if (IsEmpty()) {
         live.SyncTables(tables);
         live.connections.clear();
@@ -319,48 +337,77 @@ void LocalizedString::RefreshOnce(bool rewatch)
         live.hasCurrent = false;
         return;
     }
-    // The nested strings' tables stay joined until the new text shows which it still needs.
-    tables.push_back(table_.name);
-    for (std::size_t i = 1; i < live.memberships.size(); ++i)
-        AppendOnce(tables, live.memberships[i].use->name);
-    live.SyncTables(tables);
-    tables.resize(1);
-    Locale* selected = LocalizationSettings::SelectedLocale();
+    if (live.referenceChanged || live.memberships.empty()) {
+        live.referenceChanged = false;
+        // The nested strings' tables stay joined until the new text shows which it still needs.
+        tables.push_back(table_.name);
+        for (std::size_t i = 1; i < live.memberships.size(); ++i)
+            AppendOnce(tables, live.memberships[i].use->name);
+        live.SyncTables(tables);
+        tables.clear();
+    }
     const detail::TableUse* use = live.memberships.front().use;
     // Nothing to show before a locale is selected or while the table loads; its arrival refreshes.
-    if (!selected || use->IsLoading() || !use->load.IsValid())
+    if (!use->load.IsValid() || use->IsLoading())
         return;
 
-    std::string text;
-    std::vector<IVariable*> used;
-    std::vector<VariablesGroupAsset*> groups;
-    std::vector<std::string> problems;
-    if (const StringTable* table = use->Table()) {
-        SmartFormatContext context;
-        context.arguments = Arguments;
-        context.locals = this;
-        context.culture = selected->code;
-        context.usedVariables = &used;
-        context.usedGroups = &groups;
-        context.usedTables = &tables;
-        context.problems = &problems;
-        std::optional<std::string> formatted = detail::FormatEntry(*table, entry_.key, context);
-        if (formatted)
-            text = std::move(*formatted);
-        else
-            problems.insert(problems.begin(), "the table has no such entry in '" + selected->code + "'.");
-    } else {
-        problems.push_back("the table is not available for '" + selected->code + "'.");
+    const StringTable* table = use->Table();
+    const StringTable::Entry* entry = table ? live.FindEntry(*table, entry_.key) : nullptr;
+    // A plain text where the last one read no variable: nothing to format, nothing to listen to
+    // anew. Most texts take this way through a locale switch.
+    if (entry && entry->plain && !rewatch && live.hasCurrent && live.watched.empty() && live.watchedGroups.empty()
+        && live.memberships.size() == 1) {
+        live.current.assign(entry->text);
+        changed_.Invoke(live.current);
+        return;
     }
-    live.SyncTables(tables);
+
+    // The scratch lists keep their capacity from refresh to refresh: a locale switch allocates
+    // nothing for a text whose variables stay the same.
+    std::vector<IVariable*>& used = live.usedScratch;
+    std::vector<VariablesGroupAsset*>& groups = live.groupsScratch;
+    std::vector<std::string>& problems = live.problemsScratch;
+    used.clear();
+    groups.clear();
+    problems.clear();
+    tables.push_back(table_.name);
+    std::string& text = live.current;
+    text.clear();
+    const std::string& culture = use->localeCode;
+    if (table) {
+        if (entry) {
+            const SmartFormat* format = &entry->Format();
+            if (format->IsLiteral()) {
+                text.assign(format->Literal());
+                for (const std::string& problem : format->ParseProblems())
+                    problems.push_back(problem + " in \"" + format->Source() + "\"");
+            } else {
+                SmartFormatContext context;
+                context.arguments = Arguments;
+                context.locals = this;
+                context.culture = culture;
+                context.usedVariables = &used;
+                context.usedGroups = &groups;
+                context.usedTables = &tables;
+                context.problems = &problems;
+                format->FormatTo(text, context);
+            }
+        } else {
+            problems.insert(problems.begin(), "the table has no such entry in '" + culture + "'.");
+        }
+    } else {
+        problems.push_back("the table is not available for '" + culture + "'.");
+    }
+    if (tables.size() > 1 || live.memberships.size() > 1)
+        live.SyncTables(tables);
 
     if (rewatch || used != live.watched || groups != live.watchedGroups) {
         live.connections.clear();
-        live.watched = used;
-        live.watchedGroups = groups;
+        live.watched.swap(used);
+        live.watchedGroups.swap(groups);
         detail::LiveString* self = &live;
         std::vector<IVariable*> distinct;
-        for (IVariable* variable : used)
+        for (IVariable* variable : live.watched)
             AppendOnce(distinct, variable);
         for (IVariable* variable : distinct)
             if (auto* changing = dynamic_cast<IVariableValueChanged*>(variable))
@@ -369,7 +416,7 @@ void LocalizedString::RefreshOnce(bool rewatch)
                         self->owner->RefreshLive(false);
                 }));
         std::vector<VariablesGroupAsset*> distinctGroups;
-        for (VariablesGroupAsset* group : groups)
+        for (VariablesGroupAsset* group : live.watchedGroups)
             AppendOnce(distinctGroups, group);
         for (VariablesGroupAsset* group : distinctGroups)
             live.connections.push_back(group->Changed().Connect([self] {
@@ -380,9 +427,10 @@ void LocalizedString::RefreshOnce(bool rewatch)
     if (!problems.empty())
         Warn(problems.front());
 
-    live.current = text;
     live.hasCurrent = true;
-    changed_.Invoke(text);
+    // A refresh that a handler asks for waits until this one is done, so the text stays as it is
+    // while the handlers read it.
+    changed_.Invoke(live.current);
 }
 
 void LocalizedString::RegisterFields(RecordFields<LocalizedString>& t)

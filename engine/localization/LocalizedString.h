@@ -34,7 +34,7 @@ struct SmartFormatContext;
 namespace detail {
 struct LiveString;
 class StringDatabaseState;
-}
+} // namespace detail
 
 class LocalizedString : public IVariable, public IVariableGroup, public IVariableValueChanged {
 public:
@@ -133,7 +133,8 @@ template<> struct FieldTraits<localization::LocalizedString> {
     static const std::vector<RecordField>& Fields();
     static nlohmann::ordered_json Write(const localization::LocalizedString& v, const RefWriter& w);
     static void Read(localization::LocalizedString& v, const nlohmann::ordered_json& j, const RefReader& r);
-    static void Copy(const localization::LocalizedString& from, localization::LocalizedString& to, const RefMapper& map);
+    static void Copy(
+        const localization::LocalizedString& from, localization::LocalizedString& to, const RefMapper& map);
 };
 
 } // namespace engine::detail

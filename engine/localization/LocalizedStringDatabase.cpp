@@ -18,9 +18,28 @@ namespace detail {
 
 const StringTable* TableUse::Table() const
 {
+    const content::AsyncOperationBase* operation = load.Operation().get();
+    if (operation && operation == resolvedFor)
+        return resolved.Get();
     if (!load.IsDone() || load.Status() != content::AsyncOperationStatus::Succeeded)
         return nullptr;
-    return load.Result().Get();
+    // The database's reference keeps the result as it is until the load is replaced.
+    resolved = load.Result();
+    resolvedFor = operation;
+    return resolved.Get();
+}
+
+const StringTable::Entry* LiveString::FindEntry(const StringTable& table, std::string_view key)
+{
+    for (const FoundEntry& f : found)
+        if (f.entry && f.serial == table.Serial() && f.revision == table.Revision())
+            return f.entry;
+    const StringTable::Entry* entry = table.FindEntry(key, entryIndex, &entryIndex);
+    if (entry) {
+        found[nextFound] = {table.Serial(), table.Revision(), entry};
+        nextFound = (nextFound + 1) % found.size();
+    }
+    return entry;
 }
 
 LiveString::LiveString(LocalizedString& liveOwner, std::weak_ptr<StringDatabaseState> db)
@@ -115,13 +134,17 @@ void StringDatabaseState::Leave(TableUse& use, std::size_t index)
 
 AsyncOperationHandle<StringTable> StringDatabaseState::LoadTable(std::string_view name, std::string_view localeCode)
 {
-    return LoadLocalizedTable<StringTable>(StringTable::TableAddress(name, localeCode), "string table", name, localeCode);
+    return LoadLocalizedTable<StringTable>(
+        StringTable::TableAddress(name, localeCode), "string table", name, localeCode);
 }
 
 void StringDatabaseState::StartLoad(TableUse& use, const std::string& localeCode)
 {
     AsyncOperationHandle<StringTable> previous = use.load;
     use.localeCode = localeCode;
+    // A new operation may take the old one's address once that is gone.
+    use.resolved = nullptr;
+    use.resolvedFor = nullptr;
     use.load = LoadTable(use.name, localeCode);
     // Released after the new load took its reference, so a table shared by both stays.
     previous.Release();
@@ -170,6 +193,8 @@ void StringDatabaseState::OnLocaleChanged(Locale* locale)
             use->load.Release();
             use->load = {};
             use->localeCode.clear();
+            use->resolved = nullptr;
+            use->resolvedFor = nullptr;
             continue;
         }
         if (use->localeCode != locale->code || !use->load.IsValid())
@@ -226,7 +251,8 @@ void StringDatabaseState::Tidy()
     }
 }
 
-std::optional<std::string> FormatEntry(const StringTable& table, std::string_view key, const SmartFormatContext& context)
+std::optional<std::string> FormatEntry(
+    const StringTable& table, std::string_view key, const SmartFormatContext& context)
 {
     const SmartFormat* format = table.GetEntryFormat(key);
     if (!format)

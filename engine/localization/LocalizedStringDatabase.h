@@ -25,7 +25,7 @@ class IVariableGroup;
 namespace detail {
 struct LiveString;
 class StringDatabaseState;
-}
+} // namespace detail
 
 class LocalizedStringDatabase {
 public:

@@ -23,7 +23,7 @@ struct SmartFormat::Segment {
     std::string path;
     Formatter formatter = Formatter::None;
     std::string numberFormat;
-    std::vector<std::string> options;                      // choose(a|b)
+    std::vector<std::string> options; // choose(a|b)
     std::vector<std::shared_ptr<const SmartFormat>> forms; // plural / choose forms
 };
 
@@ -258,6 +258,9 @@ std::shared_ptr<const SmartFormat> SmartFormat::Parse(std::string_view text)
         i = end - 1;
     }
     flush();
+    if (made->placeholders_ == 0)
+        for (const Segment& segment : made->segments_)
+            made->literal_ += segment.text;
     return made;
 }
 
@@ -307,12 +310,14 @@ void SmartFormat::FormatTo(std::string& out, const SmartFormatContext& context) 
             AppendPlain(out, resolved.value);
             break;
         case Segment::Formatter::Number: {
-            std::optional<std::string> text = CultureFormat::FormatNumber(resolved.value, s.numberFormat, context.culture);
+            std::optional<std::string> text
+                = CultureFormat::FormatNumber(resolved.value, s.numberFormat, context.culture);
             if (text) {
                 out += *text;
             } else {
-                Report(context, "the format '" + s.numberFormat + "' does not fit the value '"
-                        + resolved.value.ToString() + "' in " + s.text);
+                Report(context,
+                    "the format '" + s.numberFormat + "' does not fit the value '" + resolved.value.ToString() + "' in "
+                        + s.text);
                 out += s.text;
             }
             break;
@@ -324,8 +329,8 @@ void SmartFormat::FormatTo(std::string& out, const SmartFormatContext& context) 
                 if (IsOne(resolved.value))
                     form = 0;
             } else {
-                const std::string shown = resolved.value.Is<std::string>() ? resolved.value.AsString()
-                                                                           : resolved.value.ToString();
+                const std::string shown
+                    = resolved.value.Is<std::string>() ? resolved.value.AsString() : resolved.value.ToString();
                 for (std::size_t k = 0; k < s.options.size() && k < s.forms.size(); ++k)
                     if (s.options[k] == shown)
                         form = k;

@@ -56,8 +56,9 @@ public:
     static std::string Format(std::string_view text, const SmartFormatContext& context);
 
     const std::string& Source() const { return source_; }
-    // No placeholders: the text is the source with braces unescaped.
+    // No placeholders: the text is Literal(), the source with braces unescaped.
     bool IsLiteral() const { return placeholders_ == 0; }
+    const std::string& Literal() const { return literal_; }
     // Parse problems (an unclosed '{'); the text keeps such parts as written.
     const std::vector<std::string>& ParseProblems() const { return parseProblems_; }
 
@@ -72,6 +73,7 @@ private:
     std::string source_;
     std::vector<Segment> segments_;
     std::size_t placeholders_ = 0;
+    std::string literal_;
     std::vector<std::string> parseProblems_;
 };
 

@@ -6,6 +6,8 @@
 // strings it shows) and whether it is held by a preload. A string's slot is cleared rather than
 // erased while the users are being refreshed, and uses nobody needs are dropped once no refresh
 // runs, so a handler may create, re-point or destroy strings freely.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "engine/content/AsyncOperationHandle.h"
 #include "engine/core/Connection.h"
+#include "engine/core/Ref.h"
 #include "engine/localization/Locale.h"
 #include "engine/localization/SmartFormat.h"
 #include "engine/localization/StringTable.h"
@@ -38,9 +41,11 @@ struct TableUse {
     // The database's own reference; the table of `localeCode`.
     content::AsyncOperationHandle<StringTable> load;
     std::string localeCode;
+    mutable Ref<StringTable> resolved;
+    mutable const content::AsyncOperationBase* resolvedFor = nullptr;
 
     bool IsLoading() const { return load.IsValid() && !load.IsDone(); }
-    // Loaded successfully: the table; else nullptr.
+    // Loaded successfully: the table; else nullptr. Looked up once per load.
     const StringTable* Table() const;
     bool Failed() const { return load.IsDone() && !Table(); }
     bool Needed() const { return held || users.size() > holes; }
@@ -68,6 +73,25 @@ struct LiveString {
     std::vector<Connection> connections;
     std::string current;
     bool hasCurrent = false;
+    // The reference changed since the tables were last joined.
+    bool referenceChanged = true;
+    // The entry in the last tables it was found in, by table serial and revision: a switch back
+    // to a locale whose table is still loaded finds its entry without a lookup.
+    struct FoundEntry {
+        std::uint64_t serial = 0;
+        std::uint64_t revision = 0;
+        const StringTable::Entry* entry = nullptr;
+    };
+    std::array<FoundEntry, 4> found {};
+    std::size_t nextFound = 0;
+    // Where the entry stood in the last table it was looked up in.
+    std::size_t entryIndex = StringTable::kNoIndex;
+    const StringTable::Entry* FindEntry(const StringTable& table, std::string_view key);
+    // Reused by every refresh (see LocalizedString::RefreshOnce).
+    std::vector<std::string> tablesScratch;
+    std::vector<IVariable*> usedScratch;
+    std::vector<VariablesGroupAsset*> groupsScratch;
+    std::vector<std::string> problemsScratch;
     // A refresh asked for while one runs (from a handler) runs right after it.
     bool refreshing = false;
     bool again = false;
@@ -107,7 +131,8 @@ private:
 };
 
 // The entry `key` of `table` formatted with `context`; nullopt when the table has no such entry.
-std::optional<std::string> FormatEntry(const StringTable& table, std::string_view key, const SmartFormatContext& context);
+std::optional<std::string> FormatEntry(
+    const StringTable& table, std::string_view key, const SmartFormatContext& context);
 
 } // namespace detail
 } // namespace engine::localization

@@ -14,12 +14,12 @@ void ReadTableJson(const engine::json::Json& in, std::string& collection, std::s
     if (it == in.end() || it->is_null())
         return;
     if (!it->is_object())
-        throw engine::json::JsonError(std::string("expected an object of key -> text, got ") + it->type_name(), "entries");
+        throw engine::json::JsonError(
+            std::string("expected an object of key -> text, got ") + it->type_name(), "entries");
     clearEntries();
     for (const auto& [key, value] : it->items()) {
         if (!value.is_string())
-            throw engine::json::JsonError(
-                std::string("expected a string, got ") + value.type_name(), "entries." + key);
+            throw engine::json::JsonError(std::string("expected a string, got ") + value.type_name(), "entries." + key);
         add(key, value.get<std::string>());
     }
 }

@@ -83,13 +83,13 @@ AsyncOperationHandle<> FailedTableLoadUntyped(std::string_view kind, std::string
     if (name.empty())
         message = "Localization: no " + std::string(kind) + " is named.";
     else if (code.empty())
-        message = "Localization: the " + std::string(kind) + " '" + std::string(name) + "' cannot load: no locale is selected.";
+        message = "Localization: the " + std::string(kind) + " '" + std::string(name)
+            + "' cannot load: no locale is selected.";
     else
         message = "Localization: there is no " + std::string(kind) + " '" + std::string(name) + "' for the locale '"
             + std::string(code) + "'.";
-    return content::Content::GetResourceManager().CreateCompletedOperation(
-        "Localization table " + std::string(name), std::any(), false,
-        std::make_exception_ptr(content::InvalidKeyException(message)));
+    return content::Content::GetResourceManager().CreateCompletedOperation("Localization table " + std::string(name),
+        std::any(), false, std::make_exception_ptr(content::InvalidKeyException(message)));
 }
 
 AsyncOperationHandle<> LoadLocalizedTableUntyped(std::string_view address, const content::ResourceType& type,

@@ -12,7 +12,8 @@ namespace engine::localization::detail {
 
 // A failed handle: "there is no <kind> '<name>' for the locale '<code>'" (or "no locale is
 // selected" / "no table is named").
-content::AsyncOperationHandle<> FailedTableLoadUntyped(std::string_view kind, std::string_view name, std::string_view code);
+content::AsyncOperationHandle<> FailedTableLoadUntyped(
+    std::string_view kind, std::string_view name, std::string_view code);
 // The load of the table at `address`, or the failed handle above when content has no such table.
 content::AsyncOperationHandle<> LoadLocalizedTableUntyped(std::string_view address, const content::ResourceType& type,
     std::string_view kind, std::string_view name, std::string_view code);

@@ -27,48 +27,31 @@ struct TableEntryReference {
 
 namespace engine::detail {
 
-template<> struct FieldTraits<localization::TableReference> {
+// A reference authored as its one string ("UI"); null reads as empty.
+template<class R, std::string R::*member> struct StringReferenceTraits {
     static constexpr FieldKind kind = FieldKind::String;
     static std::string RefType() { return {}; }
-    static nlohmann::ordered_json Write(const localization::TableReference& v, const RefWriter&) { return v.name; }
-    static void Read(localization::TableReference& v, const nlohmann::ordered_json& j, const RefReader&)
+    static nlohmann::ordered_json Write(const R& v, const RefWriter&) { return v.*member; }
+    static void Read(R& v, const nlohmann::ordered_json& j, const RefReader&)
     {
         if (j.is_null()) {
             v = {};
             return;
         }
         if (!j.is_string())
-            ThrowFieldError(std::string("expected a table name (a string), got ") + j.type_name());
-        v.name = j.get<std::string>();
+            ThrowFieldError(std::string("expected a table or entry name (a string), got ") + j.type_name());
+        v.*member = j.get<std::string>();
     }
-    static void Copy(const localization::TableReference& from, localization::TableReference& to, const RefMapper&)
-    {
-        to = from;
-    }
+    static void Copy(const R& from, R& to, const RefMapper&) { to = from; }
 };
 
-template<> struct FieldTraits<localization::TableEntryReference> {
-    static constexpr FieldKind kind = FieldKind::String;
-    static std::string RefType() { return {}; }
-    static nlohmann::ordered_json Write(const localization::TableEntryReference& v, const RefWriter&)
-    {
-        return v.key;
-    }
-    static void Read(localization::TableEntryReference& v, const nlohmann::ordered_json& j, const RefReader&)
-    {
-        if (j.is_null()) {
-            v = {};
-            return;
-        }
-        if (!j.is_string())
-            ThrowFieldError(std::string("expected an entry key (a string), got ") + j.type_name());
-        v.key = j.get<std::string>();
-    }
-    static void Copy(
-        const localization::TableEntryReference& from, localization::TableEntryReference& to, const RefMapper&)
-    {
-        to = from;
-    }
+template<>
+struct FieldTraits<localization::TableReference>
+    : StringReferenceTraits<localization::TableReference, &localization::TableReference::name> {
+};
+template<>
+struct FieldTraits<localization::TableEntryReference>
+    : StringReferenceTraits<localization::TableEntryReference, &localization::TableEntryReference::key> {
 };
 
 } // namespace engine::detail

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/errorcode.h>
+#include <unicode/locid.h>
+
 #include "WidgetsTestWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -54,6 +57,14 @@ TEST_F(FPSCounterTest, FramesWithoutGameTimeDoNotCount)
     world_.Tick(100);
     EXPECT_EQ(Drawn(), "60.0FPS") << "the last value stays";
     EXPECT_EQ(FPSCounter::FormatFps(59.84f), "59.8FPS");
+}
+
+TEST(FPSCounterFormatTest, TheCurrentCultureWritesTheNumber)
+{
+    icu::ErrorCode status;
+    icu::Locale::setDefault(icu::Locale("fr_FR"), status);
+    ASSERT_TRUE(status.isSuccess());
+    EXPECT_EQ(FPSCounter::FormatFps(59.84f), "59,8FPS");
 }
 
 } // namespace

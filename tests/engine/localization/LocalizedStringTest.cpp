@@ -169,7 +169,7 @@ TEST_F(LocalizedStringTest, ANestedStringShowsItsOwnTableAndRefreshesTheOuterOne
     auto self = std::make_shared<LocalizedString>("UI", "Wrap");
     LocalizedString* raw = self.get();
     raw->Add("inner", self);
-    Connection selfConnection = raw->StringChanged().Connect([](const std::string&) { });
+    Connection selfConnection = raw->StringChanged().Connect([](const std::string&) {});
     Frames();
     raw->Remove("inner");
 }
@@ -343,11 +343,14 @@ TEST_F(LocalizedStringTest, AsAFieldItIsAPlainRecordWithItsVariables)
                     {{"label",
                         {{"tableReference", "UI"}, {"entryReference", "Welcome"},
                             {"variables",
-                                {{"name", {{"type", "engine.localization.StringVariable"}, {"fields", {{"value", "Ann"}}}}},
+                                {{"name",
+                                     {{"type", "engine.localization.StringVariable"}, {"fields", {{"value", "Ann"}}}}},
                                     {"bad", {{"type", "engine.localization.NoSuchVariable"}}},
                                     {"inner",
                                         {{"type", "engine.localization.LocalizedString"},
-                                            {"fields", {{"tableReference", "Items"}, {"entryReference", "Sword"}}}}}}}}}}}}})}};
+                                            {"fields",
+                                                {{"tableReference", "Items"},
+                                                    {"entryReference", "Sword"}}}}}}}}}}}}})}};
     Ref<GameObject> root = ObjectDocument::Instantiate(document);
     ASSERT_TRUE(root);
     Ref<Labelled> labelled = root->GetComponent<Labelled>();

@@ -79,8 +79,8 @@ TEST(VariablesTest, AGroupAssetReadsItsVariablesFromContentAndWalksNestedGroups)
 TEST(VariablesTest, AGroupAssetInContentNamesNoObjects)
 {
     gctest::LogRecorder log;
-    const Json fields = {{"variables",
-        {{"g", {{"type", "engine.localization.NestedVariablesGroup"}, {"fields", {{"group", 5}}}}}}}};
+    const Json fields
+        = {{"variables", {{"g", {{"type", "engine.localization.NestedVariablesGroup"}, {"fields", {{"group", 5}}}}}}}};
     auto asset = content::ConfigRegistry::Create("engine.localization.VariablesGroupAsset", fields, "Globals");
     auto* group = dynamic_cast<VariablesGroupAsset*>(asset.get());
     ASSERT_NE(group, nullptr);
