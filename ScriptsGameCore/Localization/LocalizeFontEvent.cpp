@@ -1,5 +1,7 @@
 #include "ScriptsGameCore/Localization/LocalizeFontEvent.h"
 
+#include <utility>
+
 #include "ScriptsGameCore/Common/EngineExt.h"
 #include "ScriptsGameCore/Localization/FontMaterialCache.h"
 #include "ScriptsGameCore/Localization/LocalizedStringRules.h"
@@ -69,6 +71,14 @@ void LocalizeFontEvent::OnDisable()
     LocalizeStringEvent::OnDisable();
 }
 
+void LocalizeFontEvent::OnDestroy()
+{
+    if (_fontHold.IsValid())
+        _fontHold.Release();
+    _fontHold = {};
+    LocalizeStringEvent::OnDestroy();
+}
+
 void LocalizeFontEvent::UpdateFont(Ref<FontAsset> font)
 {
     if (!font) {
@@ -76,6 +86,9 @@ void LocalizeFontEvent::UpdateFont(Ref<FontAsset> font)
             "[LocalizeFontEvent] LocalizedFont is empty " + EngineExt::GetHierarchyPath(&GetTransform()));
         return;
     }
+    auto previous = std::exchange(_fontHold, _fontReference.AcquireCurrentAsset());
+    if (previous.IsValid())
+        previous.Release();
     _fontValue = font;
     UpdateFontEffect();
 }

@@ -6,7 +6,7 @@
 // and sets it before the font so the text never draws a font with another atlas's material.
 //
 // It listens for fonts only while enabled; until the first font is loaded the text shows its
-// authored one. Greying a text greys its colour too, and the colour before is not remembered:
+// authored one, and a disabled component keeps its text's font loaded. Greying a text greys its colour too, and the colour before is not remembered:
 // going back to Normal swaps the material back and leaves the text grey.
 //
 // Component "GameCore.LocalizeFontEvent"; fields: those of the localized text, "sharedFontMaterial",
@@ -17,6 +17,7 @@
 
 #include "ScriptsGameCore/Localization/ETextEffect.h"
 #include "ScriptsGameCore/Localization/LocalizedFont.h"
+#include "engine/content/AsyncOperationHandle.h"
 #include "engine/core/Connection.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
@@ -63,6 +64,7 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void UseDefaultFontReference();
@@ -73,6 +75,9 @@ private:
     LocalizedFont _fontReference {std::string(kDefaultFontTable), std::string(kDefaultFontID)};
     engine::Ref<engine::text::UIText> _textComponent;
     engine::Ref<engine::text::FontAsset> _fontValue;
+    // Keeps the font the text shows loaded while the component does not listen (disabled, or
+    // after a locale switch it has not followed).
+    engine::content::AsyncOperationHandle<> _fontHold;
     engine::Connection _fontChanged;
     engine::Connection _cacheCleared;
 };

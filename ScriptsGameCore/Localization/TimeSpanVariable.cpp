@@ -19,21 +19,14 @@ std::string TwoDigits(int value)
 
 } // namespace
 
-void TimeSpanVariable::SetSeconds(std::int32_t value)
-{
-    if (value == _seconds)
-        return;
-    _seconds = value;
-    _valueChanged.Invoke(*this);
-}
-
 engine::Value TimeSpanVariable::GetSourceValue(std::string_view selector) const
 {
     (void)selector;
     // Truncating division keeps each component's sign that of the whole duration.
-    const int hours = static_cast<int>(_seconds / 3600 % 24);
-    const int minutes = static_cast<int>(_seconds / 60 % 60);
-    const int secs = static_cast<int>(_seconds % 60);
+    const std::int32_t total = seconds();
+    const int hours = static_cast<int>(total / 3600 % 24);
+    const int minutes = static_cast<int>(total / 60 % 60);
+    const int secs = static_cast<int>(total % 60);
     if (_isShortForm)
         return std::to_string(minutes) + ":" + TwoDigits(secs);
     if (hours >= 1)
@@ -43,7 +36,7 @@ engine::Value TimeSpanVariable::GetSourceValue(std::string_view selector) const
 
 void TimeSpanVariable::RegisterFields(engine::RecordFields<TimeSpanVariable>& table)
 {
-    table.Field("_seconds", &TimeSpanVariable::_seconds).Field("_isShortForm", &TimeSpanVariable::_isShortForm);
+    table.Field("_seconds", &TimeSpanVariable::value_).Field("_isShortForm", &TimeSpanVariable::_isShortForm);
 }
 
 } // namespace GameCore

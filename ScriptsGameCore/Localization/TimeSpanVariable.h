@@ -5,22 +5,19 @@
 // apart; each component keeps the sign of the whole ("-01:-01").
 #include <cstdint>
 
-#include "engine/core/Event.h"
-#include "engine/localization/IVariable.h"
+#include "engine/localization/Variables.h"
 
 namespace GameCore {
 
-class TimeSpanVariable : public engine::localization::IVariable,
-                         public engine::localization::IVariableValueChanged {
+// The seconds are the stored value: writing them raises ValueChanged when they differ.
+class TimeSpanVariable : public engine::localization::ValueVariable<std::int32_t> {
 public:
-    std::int32_t seconds() const { return _seconds; }
-    // Raises ValueChanged when the value differs.
-    void SetSeconds(std::int32_t value);
+    std::int32_t seconds() const { return Value(); }
+    void SetSeconds(std::int32_t value) { SetValue(value); }
     bool isShortForm() const { return _isShortForm; }
     // Raises nothing: the text changes at the string's next refresh.
     void SetIsShortForm(bool value) { _isShortForm = value; }
 
-    engine::Event<engine::localization::IVariable&>& ValueChanged() override { return _valueChanged; }
     // The formatted duration; the selector is not used.
     engine::Value GetSourceValue(std::string_view selector) const override;
 
@@ -28,9 +25,7 @@ public:
     static void RegisterFields(engine::RecordFields<TimeSpanVariable>& table);
 
 private:
-    std::int32_t _seconds = 0;
     bool _isShortForm = false;
-    engine::Event<engine::localization::IVariable&> _valueChanged;
 };
 
 } // namespace GameCore

@@ -11,14 +11,6 @@ namespace GameCore {
 
 using engine::localization::CultureFormat;
 
-void UnixSecondVariable::SetSeconds(std::int64_t value)
-{
-    if (value == _seconds)
-        return;
-    _seconds = value;
-    _valueChanged.Invoke(*this);
-}
-
 engine::Value UnixSecondVariable::GetSourceValue(std::string_view selector) const
 {
     (void)selector;
@@ -26,12 +18,12 @@ engine::Value UnixSecondVariable::GetSourceValue(std::string_view selector) cons
     const std::string code = locale ? locale->Identifier().Code() : std::string("en");
     const std::string_view pattern = code.starts_with("zh") ? kChinesePattern : kPattern;
     return CultureFormat::FormatUnixSeconds(
-        _seconds, pattern, CultureFormat::ResolveCulture(code), CultureFormat::DefaultTimeZone());
+        seconds(), pattern, CultureFormat::ResolveCulture(code), CultureFormat::DefaultTimeZone());
 }
 
 void UnixSecondVariable::RegisterFields(engine::RecordFields<UnixSecondVariable>& table)
 {
-    table.Field("_seconds", &UnixSecondVariable::_seconds);
+    table.Field("_seconds", &UnixSecondVariable::value_);
 }
 
 } // namespace GameCore

@@ -7,31 +7,24 @@
 // shows as the empty text.
 #include <cstdint>
 
-#include "engine/core/Event.h"
-#include "engine/localization/IVariable.h"
+#include "engine/localization/Variables.h"
 
 namespace GameCore {
 
-class UnixSecondVariable : public engine::localization::IVariable,
-                           public engine::localization::IVariableValueChanged {
+// The seconds are the stored value: writing them raises ValueChanged when they differ.
+class UnixSecondVariable : public engine::localization::ValueVariable<std::int64_t> {
 public:
     static constexpr std::string_view kPattern = "MMM.dd h:mm tt x";
     static constexpr std::string_view kChinesePattern = "MM月dd日 h:mm tt x";
 
-    std::int64_t seconds() const { return _seconds; }
-    // Raises ValueChanged when the value differs.
-    void SetSeconds(std::int64_t value);
+    std::int64_t seconds() const { return Value(); }
+    void SetSeconds(std::int64_t value) { SetValue(value); }
 
-    engine::Event<engine::localization::IVariable&>& ValueChanged() override { return _valueChanged; }
     // The formatted time; the selector is not used.
     engine::Value GetSourceValue(std::string_view selector) const override;
 
     // Authored field: "_seconds".
     static void RegisterFields(engine::RecordFields<UnixSecondVariable>& table);
-
-private:
-    std::int64_t _seconds = 0;
-    engine::Event<engine::localization::IVariable&> _valueChanged;
 };
 
 } // namespace GameCore

@@ -84,6 +84,13 @@ bool LocalizedAssetReference::OnHandlersChanged(bool added)
     return added && live_->hasCurrent;
 }
 
+content::AsyncOperationHandle<> LocalizedAssetReference::AcquireCurrentAsset() const
+{
+    if (!live_ || !live_->hasCurrent || !live_->shown.IsValid())
+        return {};
+    return live_->shown.Acquire();
+}
+
 Ref<Object> LocalizedAssetReference::CurrentAsset() const { return live_ ? live_->current : Ref<Object>(); }
 
 } // namespace engine::localization

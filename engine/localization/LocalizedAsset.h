@@ -34,6 +34,10 @@ public:
 
     // The asset of the selected locale; Release the handle when done.
     content::AsyncOperationHandle<> LoadAssetAsync(const content::ResourceType& type) const;
+    // A reference of the caller's own on the load of the asset last delivered to the handlers (an
+    // invalid handle when none is), so whoever shows that asset keeps it loaded after it stops
+    // listening. Release it when done.
+    content::AsyncOperationHandle<> AcquireCurrentAsset() const;
 
 protected:
     LocalizedAssetReference() = default;

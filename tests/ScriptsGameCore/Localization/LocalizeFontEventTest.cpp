@@ -172,27 +172,39 @@ TEST_F(LocalizeFontEventTest, WithoutABaseMaterialTheFontStillChanges)
     EXPECT_EQ(text->GetText(), "Hello");
 }
 
-TEST_F(LocalizeFontEventTest, ListensOnlyWhileEnabledAndNeverAfterDestruction)
+TEST_F(LocalizeFontEventTest, ListensOnlyWhileEnabledAndKeepsItsFontMeanwhile)
 {
     auto component = MakeText();
+    Ref<UIText> text = TextOf(component);
+    Ref<FontAsset> alpha = text->Font();
     component->SetEnabled(false);
     world.Select("zh");
     world.Tick(3);
-    EXPECT_EQ(FontName(component), "Alpha-Regular");
+    EXPECT_EQ(text->Font(), alpha) << "a disabled event follows no locale, and its font stays loaded";
+    ASSERT_TRUE(alpha);
+    EXPECT_EQ(text->GetText(), "Hello");
+
     component->SetEnabled(true);
     world.Tick(3);
     EXPECT_EQ(FontName(component), "Beta-Regular");
-    EXPECT_EQ(TextOf(component)->GetText(), "你好");
+    EXPECT_EQ(text->GetText(), "你好");
+}
 
+TEST_F(LocalizeFontEventTest, ADestroyedEventIsNeverCalled)
+{
+    auto component = MakeText();
     Ref<UIText> text = TextOf(component);
     engine::Object::Destroy(component.Get());
     world.Tick();
     ASSERT_FALSE(component);
-    world.Select("en");
+    ASSERT_TRUE(text);
+    world.Select("zh");
     world.Tick(3);
     FontMaterialCache::ClearCache();
     world.Tick();
-    EXPECT_EQ(text->Font()->GetName(), "Beta-Regular") << "a destroyed event changes nothing";
+    EXPECT_EQ(text->GetText(), "Hello");
+    EXPECT_FALSE(text->FontSharedMaterial()) << "no material is made for a text nobody localizes";
+    EXPECT_EQ(log.Count(engine::LogType::Exception), 0);
 }
 
 TEST_F(LocalizeFontEventTest, AClearedMaterialIsReplacedAtOnce)
