@@ -56,6 +56,18 @@ std::pair<Action, Action> OneAnswer(Action confirm, Action cancel)
     return {once(std::move(confirm)), once(std::move(cancel))};
 }
 
+// A button's answer: optionally closes the dialog, then calls `method` on the menu, which is held
+// weakly: a menu destroyed meanwhile is not called.
+Action MenuAnswer(PatchMenu& menu, void (PatchMenu::*method)(), bool close)
+{
+    return [self = engine::Ref<PatchMenu>(&menu), method, close](PatchPopDialog& dialog) {
+        if (close)
+            dialog.Close();
+        if (PatchMenu* alive = self.Get())
+            (alive->*method)();
+    };
+}
+
 float ArgumentAsFloat(const std::vector<engine::Value>& arguments, std::size_t index)
 {
     if (index >= arguments.size() || !arguments[index].Is<float>())
@@ -201,14 +213,7 @@ void PatchMenu::OnPromptDownload(std::int64_t totalSize)
     const bool small = totalSize < PatchManager::kMinimalDownloadSize;
     const float value = static_cast<float>(totalSize) * (small ? kToKiB : kToMiB);
     auto [confirm, cancel] = OneAnswer(
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            StartDownload();
-        },
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            CancelDownload();
-        });
+        MenuAnswer(*this, &PatchMenu::StartDownload, true), MenuAnswer(*this, &PatchMenu::CancelDownload, true));
     _promptSuspended = false;
     _patchPopDialog->ShowMessage(small ? "STR_DOWNLOAD_SIZE_S" : "STR_DOWNLOAD_SIZE", "STR_CONFIRM_DOWNLOAD",
         std::move(confirm), "STR_CANCEL_DOWNLOAD", std::move(cancel), {engine::Value(value)});
@@ -217,14 +222,7 @@ void PatchMenu::OnPromptDownload(std::int64_t totalSize)
 void PatchMenu::OnPromptDownloadInterrupted()
 {
     auto [confirm, cancel] = OneAnswer(
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            StartDownload();
-        },
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            CancelDownload();
-        });
+        MenuAnswer(*this, &PatchMenu::StartDownload, true), MenuAnswer(*this, &PatchMenu::CancelDownload, true));
     _promptSuspended = false;
     _patchPopDialog->ShowMessage(
         "STR_DOWNLOAD_INTERRUPTED", "STR_RETRY", std::move(confirm), "STR_CANCEL_DOWNLOAD", std::move(cancel));
@@ -233,7 +231,7 @@ void PatchMenu::OnPromptDownloadInterrupted()
 void PatchMenu::OnPromptForceUpdate(const std::optional<std::string>& announcement)
 {
     // The flow has ended; the dialog stays and every press opens the store page again.
-    Action confirm = [this](PatchPopDialog&) { GotoAppMarket(); };
+    Action confirm = MenuAnswer(*this, &PatchMenu::GotoAppMarket, false);
     _promptSuspended = false;
     if (!announcement || announcement->empty()) {
         _patchPopDialog->ShowMessage("STR_FORCE_UPDATE", "STR_CONFIRM_DOWNLOAD", std::move(confirm), "", nullptr);
@@ -269,12 +267,7 @@ void PatchMenu::OnPatchComplete(bool success, const std::optional<std::string>& 
         engine::StartRoutine(*this, EnterGame());
         return;
     }
-    auto [confirm, unused] = OneAnswer(
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            QuitGame();
-        },
-        nullptr);
+    auto [confirm, unused] = OneAnswer(MenuAnswer(*this, &PatchMenu::QuitGame, true), nullptr);
     _promptSuspended = false;
     _patchPopDialog->ShowMessage(
         success ? "STR_PATCH_SUCCESS_AND_QUIT" : "STR_PATCH_FAIL_AND_QUIT", "STR_QUIT_GAME", std::move(confirm), "", nullptr);
@@ -411,12 +404,7 @@ engine::Task<void> PatchMenu::EnterGame()
     engine::Log::Exception(failure);
     if (!_patchPopDialog)
         co_return;
-    auto [quit, unused] = OneAnswer(
-        [this](PatchPopDialog& dialog) {
-            dialog.Close();
-            QuitGame();
-        },
-        nullptr);
+    auto [quit, unused] = OneAnswer(MenuAnswer(*this, &PatchMenu::QuitGame, true), nullptr);
     _promptSuspended = false;
     _patchPopDialog->ShowMessage("STR_ENTER_GAME_FAILED", "STR_QUIT_GAME", std::move(quit), "", nullptr);
 }

@@ -322,6 +322,18 @@ TEST_F(PatchMenuTest, AMissingInitializerIsReportedTheSameWay)
     EXPECT_TRUE(world.DialogShown());
 }
 
+TEST_F(PatchMenuTest, APromptAnsweredAfterTheMenuIsGoneCallsNothingOnIt)
+{
+    world.menu->OnPromptDownload(2 * 1048576);
+    engine::Object::Destroy(world.menu->GetGameObject().Get());
+    world.Tick();
+    ASSERT_FALSE(world.menu);
+    world.Click("Dialog", "btnConfirm");
+    world.Tick(30);
+    EXPECT_FALSE(world.DialogShown()) << "the dialog still closes";
+    EXPECT_EQ(world.log.Count(LogType::Exception), 0);
+}
+
 TEST_F(PatchMenuTest, AnUnknownStatusFailsAsOutOfRange)
 {
     EXPECT_THROW(world.menu->OnPatchStateChanged(static_cast<EPatchingStatus>(7)), std::out_of_range);
