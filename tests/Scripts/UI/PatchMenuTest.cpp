@@ -334,6 +334,27 @@ TEST_F(PatchMenuTest, APromptAnsweredAfterTheMenuIsGoneCallsNothingOnIt)
     EXPECT_EQ(world.log.Count(LogType::Exception), 0);
 }
 
+TEST_F(PatchMenuTest, MissingEntriesAndHugeOrControlFilledAnnouncementsLeaveTheScreenWorking)
+{
+    world.UseStrings({});
+    world.menu->OnPatchStateChanged(EPatchingStatus::UpdatingBundles);
+    world.menu->OnDownloadProgress(1048576, 2097152, 0.5f);
+    world.menu->OnPromptDownloadInterrupted();
+    EXPECT_EQ(Dialog("message").variables["0"], "") << "a missing entry shows nothing";
+    EXPECT_EQ(Menu("progress").number, 0.5f);
+    world.Click("Dialog", "btnCancel");
+    world.Tick(3);
+    EXPECT_FALSE(world.DialogShown());
+
+    // The announcement reaches the dialog as it came (the terminal cleans what it shows).
+    const std::string huge = "\x1b[2J\x07" + std::string(4 * 1024 * 1024, 'a');
+    world.menu->OnPromptForceUpdate(huge);
+    EXPECT_EQ(Dialog("announcement").variables["0"].size(), huge.size());
+    world.Click("Dialog", "btnConfirm");
+    EXPECT_TRUE(world.DialogShown());
+    EXPECT_EQ(world.log.Count(LogType::Exception), 0);
+}
+
 TEST_F(PatchMenuTest, AnUnknownStatusFailsAsOutOfRange)
 {
     EXPECT_THROW(world.menu->OnPatchStateChanged(static_cast<EPatchingStatus>(7)), std::out_of_range);

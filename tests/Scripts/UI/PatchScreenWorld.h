@@ -56,7 +56,7 @@ public:
     // An inactive object with a view of type V whose attributes record what is written to them.
     template<class V> engine::Ref<V> MakeView(const std::string& name, const std::vector<std::string>& texts,
         const std::vector<std::string>& floats, const std::vector<std::string>& flags,
-        const std::vector<std::string>& buttons = {})
+        const std::vector<std::string>& buttonKeys = {})
     {
         engine::Ref<engine::GameObject> go = engine::GameObject::Create(name);
         go->SetActive(false);
@@ -68,11 +68,11 @@ public:
             view->floatAttributes.push_back({key, anchor, Recorder(name, key)});
         for (const std::string& key : flags)
             view->booleanAttributes.push_back({key, anchor, Recorder(name, key)});
-        for (const std::string& key : buttons) {
+        for (const std::string& key : buttonKeys) {
             engine::Ref<engine::GameObject> child = engine::GameObject::Create(key, go->GetTransform());
             engine::Ref<engine::ui::Button> button = child->template AddComponent<engine::ui::Button>();
             view->namedComponentRefs.push_back({key, engine::Ref<engine::Component>(button.Get())});
-            this->buttons[name + "." + key] = button;
+            buttons[name + "." + key] = button;
         }
         return view;
     }
@@ -80,12 +80,12 @@ public:
     // The dialog, awake and hidden as the scene has it.
     engine::Ref<PatchPopDialog> MakeDialog()
     {
-        auto dialog = MakeView<PatchPopDialog>("Dialog",
+        auto made = MakeView<PatchPopDialog>("Dialog",
             {"title", "message", "announcement", "confirmText", "cancelText"}, {},
             {"showNotice", "showAnnouncement", "showConfirmButton", "showCancelButton"}, {"btnConfirm", "btnCancel"});
-        dialog->GetGameObject()->SetActive(true);
-        dialog->GetGameObject()->SetActive(false);
-        return dialog;
+        made->GetGameObject()->SetActive(true);
+        made->GetGameObject()->SetActive(false);
+        return made;
     }
 
     // The menu with its dialog and the support form (hidden), awake as the scene has them. It
