@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "ScriptsGameCore/Scripting/GameCoreScriptLibrary.h"
 #include "tools/ContentBuilder.h"
 
 int main(int argc, char** argv)
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
             "[--signing-key <pem file>]\n");
         return 2;
     }
+    // Module metadata names the API modules are built against, the framework's functions with it.
+    GameCore::GameCoreScriptLibrary::Register();
     try {
         const auto result = tools::ContentBuilder::Build(tools::ContentDescription::Load(description), options);
         std::printf("content_build: %zu assets in %zu bundles\n", result.assetCount, result.bundles.size());

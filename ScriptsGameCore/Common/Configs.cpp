@@ -22,6 +22,7 @@ struct Values {
     std::string downloadAppUrlHuawei;
     std::string downloadAppUrlAndroid;
     std::string downloadAppUrlIos;
+    std::string downloadAppUrlDesktop;
     std::string discordUrl;
     std::string facebookUrl;
     std::string twitterUrl;
@@ -83,6 +84,8 @@ Values Load()
     v.downloadAppUrlHuawei = RequireSetting("download_app_url_huawei");
     v.downloadAppUrlAndroid = RequireSetting("download_app_url_android");
     v.downloadAppUrlIos = RequireSetting("download_app_url_ios");
+    // Optional: a desktop build without a store page opens none.
+    v.downloadAppUrlDesktop = engine::DeploymentSettings::GetOr("download_app_url_desktop", "");
     v.discordUrl = RequireSetting("discord_url");
     v.facebookUrl = RequireSetting("facebook_url");
     v.twitterUrl = RequireSetting("twitter_url");
@@ -113,6 +116,7 @@ const std::string& Configs::RPC_SUPPORT_MESSAGE_URL() { return Get().rpcSupportM
 const std::string& Configs::DOWNLOAD_APP_URL_HUAWEI() { return Get().downloadAppUrlHuawei; }
 const std::string& Configs::DOWNLOAD_APP_URL_ANDROID() { return Get().downloadAppUrlAndroid; }
 const std::string& Configs::DOWNLOAD_APP_URL_IOS() { return Get().downloadAppUrlIos; }
+const std::string& Configs::DOWNLOAD_APP_URL_DESKTOP() { return Get().downloadAppUrlDesktop; }
 const std::string& Configs::DISCORD_URL() { return Get().discordUrl; }
 const std::string& Configs::FACEBOOK_URL() { return Get().facebookUrl; }
 const std::string& Configs::TWITTER_URL() { return Get().twitterUrl; }

@@ -42,6 +42,8 @@ public:
     static const std::string& DOWNLOAD_APP_URL_HUAWEI();
     static const std::string& DOWNLOAD_APP_URL_ANDROID();
     static const std::string& DOWNLOAD_APP_URL_IOS();
+    // The store page of desktop builds; "" when the deployment sets none.
+    static const std::string& DOWNLOAD_APP_URL_DESKTOP();
     static const std::string& DISCORD_URL();
     static const std::string& FACEBOOK_URL();
     static const std::string& TWITTER_URL();

@@ -76,9 +76,9 @@ int main(int argc, char** argv)
         screen->Attach(self);
     };
 
-    // The interim presenter of the start-up flow until the launch scene has its patch screen;
-    // then true: the scene's UI on the terminal, with its keyboard.
-    constexpr bool kShowUiTree = false;
+    // The launch scene's patch screen on the terminal, with its keyboard; false shows the start-up
+    // flow through the interim presenter instead (a launch scene without a screen of its own).
+    constexpr bool kShowUiTree = true;
     app.onSceneLoaded = [&](launcher::Launcher& self) { kShowUiTree ? showUiTree(self) : showFlow(self); };
     return static_cast<int>(app.Run(&interrupted));
 }

@@ -100,6 +100,10 @@ private:
             }
             available.AddLocale(std::make_unique<Locale>(loaded->code, loaded->name));
         }
+        // The start-up locale: texts shown before the game chooses one (the patch screen's) need
+        // a locale; the game's own choice (from the saved preference or the device) replaces it.
+        if (!State().selected && !available.Locales().empty())
+            LocalizationSettings::SetSelectedLocale(available.Locales().front().get());
         ReleaseAll();
         Complete(std::any(), true, nullptr);
     }

@@ -33,7 +33,8 @@ public:
     LocalizationSettings() = delete;
 
     // Starts once per engine; every call returns the same operation with a reference of its own
-    // (Release it when done; the system keeps one of its own).
+    // (Release it when done; the system keeps one of its own). When it ends with no locale
+    // selected, the first available one becomes the start-up locale.
     static content::AsyncOperationHandle<> InitializationOperation();
     static LocalesProvider& AvailableLocales();
     // None until one is selected.

@@ -70,8 +70,10 @@ Segment MakePlaceholder(std::string_view inner, std::string written)
     s.text = std::move(written);
     const std::size_t colon = inner.find(':');
     const std::string_view selector = inner.substr(0, colon);
-    if (!ParseIndex(selector, s.index))
-        s.path = std::string(selector);
+    // A number is a positional argument, or, when the string has none at that place, the variable
+    // of that name (a string's local variable "0" fills "{0}").
+    s.path = std::string(selector);
+    ParseIndex(selector, s.index);
     if (colon == std::string_view::npos)
         return s;
     std::string_view format = inner.substr(colon + 1);
@@ -287,7 +289,7 @@ void SmartFormat::FormatTo(std::string& out, const SmartFormatContext& context) 
         if (s.index >= 0) {
             if (static_cast<std::size_t>(s.index) < context.arguments.size())
                 resolved = {true, context.arguments[static_cast<std::size_t>(s.index)]};
-            else
+            else if (!(resolved = ResolvePath(s.path, context)).found)
                 Report(context, "no argument " + std::to_string(s.index) + " for " + s.text);
         } else if (s.path.empty()) {
             if (context.current)

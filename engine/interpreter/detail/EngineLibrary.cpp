@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/interpreter/HostLibrary.h"
 #include "engine/interpreter/LuaComponent.h"
 #include "engine/interpreter/detail/HostFunction.h"
 #include "engine/interpreter/detail/ScriptRuntime.h"
@@ -561,6 +562,44 @@ template<std::size_t N> void AddNames(std::vector<std::string>& out, const char*
         out.push_back(std::string(prefix) + entry.name);
 }
 
+// --- libraries of the layers above ---
+
+int CallRegistered(lua_State* L)
+{
+    const auto* entry = static_cast<const HostLibrary::Entry*>(lua_touserdata(L, lua_upvalueindex(1)));
+    HostCall call(L, entry->name);
+    entry->function(call);
+    return call.Results();
+}
+
+// Builds the global table `global` of the registered functions under it; a three-part name gets
+// its middle table made on first use.
+void PushRegisteredLibrary(lua_State* L, const std::string& global)
+{
+    lua_newtable(L);
+    const int root = lua_gettop(L);
+    for (const HostLibrary::Entry* entry : HostLibrary::Entries()) {
+        if (!entry->name.starts_with(global + "."))
+            continue;
+        std::string field = entry->name.substr(global.size() + 1);
+        const std::size_t dot = field.find('.');
+        if (dot != std::string::npos) {
+            const std::string middle = field.substr(0, dot);
+            if (lua_getfield(L, root, middle.c_str()) != LUA_TTABLE) {
+                lua_pop(L, 1);
+                lua_newtable(L);
+                lua_pushvalue(L, -1);
+                lua_setfield(L, root, middle.c_str());
+            }
+            field = field.substr(dot + 1);
+        }
+        lua_pushlightuserdata(L, const_cast<HostLibrary::Entry*>(entry));
+        lua_pushcclosure(L, &HostEntry<CallRegistered>, 1);
+        lua_setfield(L, -2, field.c_str());
+        lua_settop(L, root);
+    }
+}
+
 } // namespace
 
 std::vector<std::string> HostApiNames()
@@ -572,6 +611,8 @@ std::vector<std::string> HostApiNames()
     AddNames(names, "engine.GameObject.", kGameObjectStatics);
     AddNames(names, "GameObject:", kGameObjectMethods);
     AddNames(names, "Component:", kComponentMethods);
+    for (const HostLibrary::Entry* entry : HostLibrary::Entries())
+        names.push_back(entry->name);
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -608,6 +649,14 @@ void InstallEngineLibrary(ScriptRuntime& runtime)
         PushFunctions(L, kGameObjectStatics);
         lua_setfield(L, -2, "GameObject");
     });
+    std::vector<std::string> globals;
+    for (const HostLibrary::Entry* entry : HostLibrary::Entries()) {
+        std::string global = entry->name.substr(0, entry->name.find('.'));
+        if (std::find(globals.begin(), globals.end(), global) == globals.end())
+            globals.push_back(std::move(global));
+    }
+    for (const std::string& global : globals)
+        sandbox.AddGlobal(global, [&global](lua_State* L) { PushRegisteredLibrary(L, global); });
 }
 
 } // namespace engine::interpreter::detail

@@ -10,15 +10,13 @@
 
 #include <lua.hpp>
 
+#include "engine/interpreter/HostCall.h"
 #include "engine/interpreter/Sandbox.h"
 
 namespace engine::interpreter::detail {
 
 // Bad arguments or a refused request from a script; becomes the script's error message.
-class HostError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using HostError = engine::interpreter::HostError;
 
 using HostFn = int (*)(lua_State*);
 

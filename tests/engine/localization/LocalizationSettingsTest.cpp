@@ -62,13 +62,15 @@ public:
     gctest::LogRecorder log_;
 };
 
-TEST_F(Localization, InitialisationLoadsTheLocalesOfTheContentAndSelectsNone)
+TEST_F(Localization, InitialisationLoadsTheLocalesOfTheContentAndSelectsTheFirst)
 {
     BuildLocales({{"en", "English"}, {"zh-TW", "Chinese (Traditional)"}});
     auto handle = Initialize();
     EXPECT_EQ(handle.Status(), content::AsyncOperationStatus::Succeeded);
     EXPECT_EQ(Codes(), (std::vector<std::string> {"en", "zh-TW"}));
-    EXPECT_EQ(LocalizationSettings::SelectedLocale(), nullptr);
+    // The start-up locale, until the game chooses one.
+    ASSERT_NE(LocalizationSettings::SelectedLocale(), nullptr);
+    EXPECT_EQ(LocalizationSettings::SelectedLocale()->code, "en");
     EXPECT_EQ(LocalizationSettings::AvailableLocales().GetLocale("zh-TW")->ToString(), "Chinese (Traditional) (zh-TW)");
     EXPECT_EQ(LocalizationSettings::AvailableLocales().GetLocale("ZH-tw"), nullptr);
     // Every call gives the same operation; it runs once.

@@ -23,6 +23,8 @@ protected:
         locals_.list.Add("one", std::make_shared<IntVariable>(1));
         locals_.list.Add("ratio", std::make_shared<FloatVariable>(0.25f));
         locals_.list.Add("on", std::make_shared<BoolVariable>(true));
+        // A variable named by a number fills that placeholder where no argument is.
+        locals_.list.Add("9", std::make_shared<StringVariable>("nine"));
         auto stats = std::make_shared<NestedVariablesGroup>();
         stats->InlineVariables().Add("level", std::make_shared<IntVariable>(7));
         locals_.list.Add("stats", stats);
@@ -78,6 +80,7 @@ TEST_F(SmartFormatTest, PlaceholdersShowArgumentsVariablesAndGlobalGroups)
         {"{name:choose(Ann|Bo):A|B|?}", "A"},
         {"{count:choose(1|2):one|two|many}", "many"},
         {"{{literal}} {0}", "{literal} 5"},
+        {"{9} {0}", "nine 5"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> problems;
