@@ -1,6 +1,5 @@
 // The demo content (demo/content) built as `./run demo` builds it and served by the content
 // server: what the launcher will fetch is there, and is what the catalogs promise.
-#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,58 +7,21 @@
 #include "engine/content/ContentHash.h"
 #include "engine/json/FileIo.h"
 #include "engine/json/Json.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TempDir.h"
 #include "tests/tools/RawHttp.h"
-#include "tools/ContentBuilder.h"
 #include "tools/ContentServer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::json::Json;
 using engine::json::Parse;
 using engine::json::ReadFile;
 
 constexpr std::int64_t kPromptThreshold = 1048576;
 
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 class DemoContentTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir_ / "server");
-        tools::ContentServerOptions options;
-        options.root = dir_ / "server";
-        server_ = std::make_unique<tools::ContentServer>(options);
-        server_->Start();
-
-        fs::copy(fs::path(GC_SOURCE_DIR) / "demo" / "content", dir_ / "src", fs::copy_options::recursive);
-        for (const char* description : {"package.json", "server.json"}) {
-            const fs::path path = dir_ / "src" / description;
-            engine::json::WriteFileAtomically(path, Replace(ReadFile(path), "@SERVER_URL@", server_->Url()));
-        }
-        fs::create_directories(dir_ / "src" / "generated");
-        std::ofstream(dir_ / "src" / "generated" / "tiles.bytes", std::ios::binary) << std::string(1600000, 't');
-
-        Build("package.json", dir_ / "package", dir_ / "scratch_server");
-        Build("server.json", dir_ / "scratch_package", dir_ / "server");
-    }
-
-    void Build(const char* description, const fs::path& package, const fs::path& server) const
-    {
-        tools::BuildOptions options;
-        options.packageDir = package;
-        options.serverDir = server;
-        tools::ContentBuilder::Build(tools::ContentDescription::Load(dir_ / "src" / description), options);
-    }
-
     // The reply to a GET of `url`, which must lie on the demo server.
     gctest::RawResponse Fetch(const std::string& url) const
     {
@@ -68,7 +30,8 @@ protected:
     }
 
     gctest::TempDir dir_;
-    std::unique_ptr<tools::ContentServer> server_;
+    gctest::DemoContent demo_ {dir_.Path()};
+    tools::ContentServer* server_ = &demo_.Server();
 };
 
 TEST_F(DemoContentTest, ThePackageIsOlderAndTheServerHoldsItsUpdate)

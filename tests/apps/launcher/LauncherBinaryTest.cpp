@@ -6,59 +6,20 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "engine/json/FileIo.h"
 #include "tests/apps/launcher/ChildProcess.h"
+#include "tests/support/DemoContent.h"
 #include "tests/support/TempDir.h"
-#include "tools/ContentBuilder.h"
-#include "tools/ContentDescription.h"
 #include "tools/ContentServer.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 class LauncherBinaryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(dir_ / "server");
-        tools::ContentServerOptions options;
-        options.root = dir_ / "server";
-        server_ = std::make_unique<tools::ContentServer>(options);
-        server_->Start();
-
-        fs::copy(fs::path(GC_SOURCE_DIR) / "demo" / "content", dir_ / "src", fs::copy_options::recursive);
-        for (const char* description : {"package.json", "server.json"}) {
-            const fs::path path = dir_ / "src" / description;
-            engine::json::WriteFileAtomically(path, Replace(engine::json::ReadFile(path), "@SERVER_URL@", server_->Url()));
-        }
-        fs::create_directories(dir_ / "src" / "generated");
-        std::ofstream(dir_ / "src" / "generated" / "tiles.bytes", std::ios::binary) << std::string(1600000, 't');
-        Build("package.json", dir_ / "package", dir_ / "scratch_server");
-        Build("server.json", dir_ / "scratch_package", dir_ / "server");
-        fs::copy_file(dir_ / "src" / "launch_scene.json", dir_ / "package" / "launch_scene.json");
-    }
-
-    void Build(const char* description, const fs::path& package, const fs::path& server) const
-    {
-        tools::BuildOptions options;
-        options.packageDir = package;
-        options.serverDir = server;
-        tools::ContentBuilder::Build(tools::ContentDescription::Load(dir_ / "src" / description), options);
-    }
-
     std::unique_ptr<gctest::ChildProcess> StartLauncher()
     {
         return std::make_unique<gctest::ChildProcess>(GC_LAUNCHER_BINARY,
@@ -76,7 +37,8 @@ protected:
     }
 
     gctest::TempDir dir_;
-    std::unique_ptr<tools::ContentServer> server_;
+    gctest::DemoContent demo_ {dir_.Path()};
+    tools::ContentServer* server_ = &demo_.Server();
 };
 
 TEST_F(LauncherBinaryTest, FromAFreshDataFolderToTheGameplaysGreetingAndASecondStartThatDownloadsNothing)
