@@ -98,13 +98,21 @@ float FlexibleLayout::PreferredHeight() const { return Arrange(nullptr); }
 
 void FlexibleLayout::LayoutImmediate()
 {
+    LayoutImmediate(0);
+    LayoutImmediate(1);
+}
+
+void FlexibleLayout::LayoutImmediate(int axis)
+{
     std::vector<Row> rows;
     Arrange(&rows);
     rowCount_ = static_cast<int>(rows.size());
     for (const Row& r : rows) {
         for (const auto& cell : r.cells) {
-            detail::Place(*cell.rect, 0, cell.x, cell.size.x, true);
-            detail::Place(*cell.rect, 1, r.y, cell.size.y, true);
+            if (axis == 0)
+                detail::Place(*cell.rect, 0, cell.x, cell.size.x, true);
+            else
+                detail::Place(*cell.rect, 1, r.y, cell.size.y, true);
         }
     }
 }

@@ -30,8 +30,10 @@ public:
     Vector2 Spacing() const { return spacing_; }
     void SetSpacing(Vector2 spacing) { spacing_ = spacing; }
 
-    // Lays the children out now (also while disabled: the caller asked for it).
+    // Lays the children out now (also while disabled: the caller asked for it), widths first.
     void LayoutImmediate();
+    // One axis only (0: where each child sits in its row and its width; 1: the rows' heights).
+    void LayoutImmediate(int axis);
 
     // The number of rows of the last layout.
     int RowCount() const { return rowCount_; }

@@ -36,23 +36,30 @@ Ref<FlexibleLayout> FlexibleOf(const RectTransform& rect)
     return flexible && flexible->IsEnabled() ? flexible : Ref<FlexibleLayout>();
 }
 
-void Rebuild(RectTransform& rect)
+// One axis of the subtree, parents before children.
+void Rebuild(RectTransform& rect, int axis)
 {
     if (!rect.GetGameObject()->ActiveInHierarchy())
         return;
     if (auto group = GroupOf(rect))
-        group->SetLayout();
+        group->SetLayout(axis);
     if (auto flexible = FlexibleOf(rect))
-        flexible->LayoutImmediate();
+        flexible->LayoutImmediate(axis);
     Transform& t = rect.GetTransform();
     for (int i = 0; i < t.ChildCount(); ++i)
         if (auto child = t.GetChild(i)->GetComponent<RectTransform>())
-            Rebuild(*child);
+            Rebuild(*child, axis);
 }
 
 } // namespace
 
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root) { Rebuild(root); }
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& root)
+{
+    // Every width before any height: a height may follow from a width (rows that wrap), and the
+    // widths are set top-down, so each height is asked for at the width the rectangle ends with.
+    Rebuild(root, 0);
+    Rebuild(root, 1);
+}
 
 void LayoutGroup::RegisterFields(FieldTable<LayoutGroup>& table)
 {
@@ -122,6 +129,12 @@ float LayoutGroup::PreferredOfGroup(int axis) const
 
 void LayoutGroup::SetLayout()
 {
+    SetLayout(0);
+    SetLayout(1);
+}
+
+void LayoutGroup::SetLayout(int axis)
+{
     auto rect = GetComponent<RectTransform>();
     if (!rect)
         return;
@@ -130,27 +143,42 @@ void LayoutGroup::SetLayout()
         return;
     Vector2 size = rect->Size();
     int main = IsVertical() ? 1 : 0;
-    int cross = 1 - main;
-    auto paddingStart = [&](int axis) { return static_cast<float>(axis == 0 ? left_ : top_); };
-    auto available = [&](int axis) {
-        return (axis == 0 ? size.x : size.y) - static_cast<float>(axis == 0 ? left_ + right_ : top_ + bottom_);
+    auto paddingStart = [&](int a) { return static_cast<float>(a == 0 ? left_ : top_); };
+    auto available = [&](int a) {
+        return (a == 0 ? size.x : size.y) - static_cast<float>(a == 0 ? left_ + right_ : top_ + bottom_);
     };
-    auto control = [&](int axis) { return axis == 0 ? childControlWidth_ : childControlHeight_; };
-    auto expand = [&](int axis) { return axis == 0 ? childForceExpandWidth_ : childForceExpandHeight_; };
-    auto current = [](const RectTransform& r, int axis) { return axis == 0 ? r.Size().x : r.Size().y; };
+    const bool control = axis == 0 ? childControlWidth_ : childControlHeight_;
+    const bool expand = axis == 0 ? childForceExpandWidth_ : childForceExpandHeight_;
+    auto current = [axis](const RectTransform& r) { return axis == 0 ? r.Size().x : r.Size().y; };
+
+    if (axis != main) {
+        // Cross axis: each child on its own.
+        float room = available(axis);
+        for (RectTransform* child : children) {
+            float s = current(*child);
+            if (control) {
+                s = PreferredSize(*child, axis);
+                if (expand || FlexibleSize(*child, axis) > 0)
+                    s = std::max(s, room);
+            }
+            float offset = std::max(room - s, 0.0f) * AlignmentFraction(childAlignment_, axis);
+            Place(*child, axis, paddingStart(axis) + offset, s, control);
+        }
+        return;
+    }
 
     // Main axis: sizes, then the space left over shared out or used for alignment.
     std::vector<float> sizes;
     std::vector<float> weights;
     float total = spacing_ * static_cast<float>(children.size() - 1);
     for (RectTransform* child : children) {
-        float s = control(main) ? PreferredSize(*child, main) : current(*child, main);
-        float w = std::max(FlexibleSize(*child, main), expand(main) ? 1.0f : 0.0f);
+        float s = control ? PreferredSize(*child, axis) : current(*child);
+        float w = std::max(FlexibleSize(*child, axis), expand ? 1.0f : 0.0f);
         sizes.push_back(s);
         weights.push_back(w);
         total += s;
     }
-    float surplus = available(main) - total;
+    float surplus = available(axis) - total;
     float weightSum = 0;
     for (float w : weights)
         weightSum += w;
@@ -158,29 +186,16 @@ void LayoutGroup::SetLayout()
     if (surplus > 0 && weightSum > 0) {
         for (std::size_t i = 0; i < children.size(); ++i) {
             slots[i] += surplus * weights[i] / weightSum;
-            if (control(main))
+            if (control)
                 sizes[i] = slots[i];
         }
         surplus = 0;
     }
-    float pos = paddingStart(main) + std::max(surplus, 0.0f) * AlignmentFraction(childAlignment_, main);
+    float pos = paddingStart(axis) + std::max(surplus, 0.0f) * AlignmentFraction(childAlignment_, axis);
     for (std::size_t i = 0; i < children.size(); ++i) {
-        float inSlot = (slots[i] - sizes[i]) * AlignmentFraction(childAlignment_, main);
-        Place(*children[i], main, pos + inSlot, sizes[i], control(main));
+        float inSlot = (slots[i] - sizes[i]) * AlignmentFraction(childAlignment_, axis);
+        Place(*children[i], axis, pos + inSlot, sizes[i], control);
         pos += slots[i] + spacing_;
-    }
-
-    // Cross axis: each child on its own.
-    float room = available(cross);
-    for (RectTransform* child : children) {
-        float s = current(*child, cross);
-        if (control(cross)) {
-            s = PreferredSize(*child, cross);
-            if (expand(cross) || FlexibleSize(*child, cross) > 0)
-                s = std::max(s, room);
-        }
-        float offset = std::max(room - s, 0.0f) * AlignmentFraction(childAlignment_, cross);
-        Place(*child, cross, paddingStart(cross) + offset, s, control(cross));
     }
 }
 

@@ -51,8 +51,10 @@ public:
 
     virtual bool IsVertical() const = 0;
 
-    // Places and sizes the children now.
+    // Places and sizes the children now, widths first.
     void SetLayout();
+    // One axis only (0 horizontal, 1 vertical); the rebuild runs every width of a subtree first.
+    void SetLayout(int axis);
 
     // The sizes a rectangle asks of a layout on one axis (0 horizontal, 1 vertical): from its
     // layout group when it has one, else its LayoutElement, else its current size.

@@ -124,5 +124,33 @@ TEST_F(FlexibleLayoutTest, TheRebuildAndTheFrameLayOutAndAParentSizesItByItsRows
     EXPECT_EQ(TopLeft(*b), (Vector2 {10, 78}));
 }
 
+// A column that sets the panel's width asks for its height at that width in the same pass: two
+// 200-wide children share one row at 570 (600 less the padding) where they took two at 270, also
+// when a group between the two passes the width on.
+TEST_F(FlexibleLayoutTest, AParentThatResizesItGetsTheHeightOfTheNewWidthAtOnce)
+{
+    Child("a", {200, 40});
+    Child("b", {200, 40});
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "through a middle group" : "directly in the column");
+        panel->SetSizeDelta({300, 400});
+        auto column = UiWorld::MakeRect("column", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 1000});
+        auto group = column->GetGameObject()->AddComponent<VerticalLayoutGroup>();
+        group->SetChildForceExpandHeight(false);
+        Ref<RectTransform> parent = column;
+        if (nested) {
+            parent = UiWorld::MakeRect("middle", column, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100});
+            parent->GetGameObject()->AddComponent<VerticalLayoutGroup>()->SetChildForceExpandHeight(false);
+        }
+        panel->GetTransform().SetParent(&parent->GetTransform());
+        LayoutRebuilder::ForceRebuildLayoutImmediate(*column);
+        EXPECT_FLOAT_EQ(panel->Size().x, 600);
+        EXPECT_EQ(flexible->RowCount(), 1);
+        EXPECT_FLOAT_EQ(panel->Size().y, 30 + 40 + 40);
+        panel->GetTransform().SetParent(&canvas->GetTransform());
+        Object::DestroyImmediate(column->GetGameObject().Get());
+    }
+}
+
 } // namespace
 } // namespace engine::ui
