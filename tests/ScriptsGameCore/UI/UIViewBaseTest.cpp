@@ -4,6 +4,8 @@
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/async/FireAndForget.h"
 #include "engine/core/Time.h"
+#include "engine/ui/FlexibleLayout.h"
+#include "engine/ui/RectTransform.h"
 
 namespace GameCore {
 namespace testing {
@@ -145,6 +147,35 @@ TEST(UIViewBaseTest, AViewWithoutManagerRecord)
     view->PlayOpenAnim();
     EXPECT_EQ(log.entries.size(), 0u) << "nothing to set, nothing opened";
     EXPECT_FALSE(view->IsAnimating());
+}
+
+// The first flexible layout that is active and enabled among the view's descendants lays out; an
+// inactive one before it and any after it do not.
+TEST(UIViewBaseTest, InstantUpdateLayoutLaysOutTheFirstActiveFlexibleLayoutOnly)
+{
+    UITestWorld world;
+    engine::Ref<engine::GameObject> object = engine::GameObject::Create("Loose");
+    object->AddComponent<engine::ui::RectTransform>();
+    auto view = object->AddComponent<RecordingView>();
+    view->LayoutNow(); // none yet: nothing happens
+
+    auto flexible = [&](const std::string& name) {
+        auto go = engine::GameObject::Create(name, object->GetTransform());
+        go->AddComponent<engine::ui::RectTransform>()->SetSizeDelta({300, 100});
+        for (const char* child : {"a", "b"})
+            engine::GameObject::Create(child, go->GetTransform())
+                ->AddComponent<engine::ui::RectTransform>()
+                ->SetSizeDelta({200, 40});
+        return go->AddComponent<engine::ui::FlexibleLayout>();
+    };
+    auto inactive = flexible("inactive");
+    inactive->GetGameObject()->SetActive(false);
+    auto first = flexible("first");
+    auto second = flexible("second");
+    view->LayoutNow();
+    EXPECT_EQ(inactive->RowCount(), 0);
+    EXPECT_EQ(first->RowCount(), 2) << "200 + 200 do not share a 300-wide row";
+    EXPECT_EQ(second->RowCount(), 0);
 }
 
 TEST(UIViewBaseTest, TheBinderIsUpdatedOncePerFrameAfterTheUpdates)
