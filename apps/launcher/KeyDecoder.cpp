@@ -43,12 +43,34 @@ std::vector<TerminalKey> KeyDecoder::Feed(std::string_view bytes)
                 }
             } else if (c == '\t') {
                 keys.push_back({Kind::Tab});
+            } else if (c == 0x7F || c == 0x08) {
+                keys.push_back({Kind::Backspace});
             } else if (c >= '0' && c <= '9') {
                 keys.push_back({Kind::Digit, c - '0'});
-            } else if (c < 0x80 || c >= 0xC0) {
-                // One key per character: UTF-8 continuation bytes belong to the one before.
+            } else if (c >= 0x20 && c < 0x7F) {
+                keys.push_back({Kind::Char, 0, std::string(1, static_cast<char>(c))});
+            } else if (c >= 0xC0) {
+                // One key per character, with its continuation bytes (those still to come are
+                // waited for); a broken sequence is an Other key.
+                const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+                std::size_t end = i + 1;
+                while (end < in.size() && end < i + length && (static_cast<unsigned char>(in[end]) & 0xC0) == 0x80) {
+                    ++end;
+                }
+                if (end == in.size() && end < i + length) {
+                    break;
+                }
+                if (end == i + length && c < 0xF8) {
+                    keys.push_back({Kind::Char, 0, in.substr(i, length)});
+                } else {
+                    keys.push_back({Kind::Other});
+                }
+                i = end;
+                continue;
+            } else if (c < 0x80) {
                 keys.push_back({Kind::Other});
             }
+            // A stray continuation byte is no key.
             ++i;
             continue;
         }

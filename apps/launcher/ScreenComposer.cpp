@@ -11,7 +11,7 @@ namespace launcher {
 
 namespace {
 
-using Numbers = std::unordered_map<const engine::ui::Button*, int>;
+using Numbers = std::unordered_map<const engine::ui::Selectable*, int>;
 
 constexpr int kMaxBarWidth = 40;
 constexpr std::string_view kGap = "  ";
@@ -20,18 +20,19 @@ Numbers NumberChoices(const UiSnapshot& snapshot)
 {
     Numbers numbers;
     int next = 1;
-    for (const auto& button : snapshot.Choices()) {
-        numbers.emplace(button.Get(), next++);
+    for (const auto& choice : snapshot.Choices()) {
+        numbers.emplace(choice.Get(), next++);
     }
     return numbers;
 }
 
 struct Context {
     const Numbers& numbers;
-    const engine::ui::Button* focused;
+    const engine::ui::Selectable* focused;
 };
 
-// An element on one line of at most `width` columns; a focused button's span is highlighted.
+// An element on one line of at most `width` columns; a focused button's or field's span is
+// highlighted.
 ScreenLine SingleLine(const UiElement& element, int width, const Context& context)
 {
     ScreenLine line;
@@ -48,13 +49,23 @@ ScreenLine SingleLine(const UiElement& element, int width, const Context& contex
         line.text = TerminalText::Fit(ProgressBar(element.fraction, bar) + " " + percent, width);
         break;
     }
-    case UiElement::Kind::Button: {
-        const auto number = context.numbers.find(element.button.Get());
+    case UiElement::Kind::Button:
+    case UiElement::Kind::Field: {
+        const engine::ui::Selectable* selectable = element.Selectable().Get();
+        const auto number = context.numbers.find(selectable);
         const std::string prefix = number != context.numbers.end() && element.interactable
             ? "[" + std::to_string(number->second) + "] "
             : "[-] ";
-        line.text = TerminalText::Fit(prefix + element.text, width, element.textCut);
-        if (element.button && element.button.Get() == context.focused && element.interactable) {
+        const bool focused = selectable && selectable == context.focused && element.interactable;
+        // A focused field keeps the end of its text in view, where typing goes.
+        std::string cursor;
+        if (focused && element.kind == UiElement::Kind::Field) {
+            cursor = !element.text.empty() && element.text.back() == ':' ? " _" : "_";
+        }
+        line.text = element.kind == UiElement::Kind::Field && focused
+            ? prefix + TerminalText::FitEnd(element.text + cursor, width - static_cast<int>(prefix.size()))
+            : TerminalText::Fit(prefix + element.text + cursor, width, element.textCut);
+        if (focused) {
             line.highlightFrom = 0;
             line.highlightTo = line.text.size();
         }
@@ -179,7 +190,7 @@ std::vector<ScreenLine> Panel(const UiBlock& dialog, ScreenComposer::Size size, 
 
 } // namespace
 
-ScreenFrame ScreenComposer::Compose(const UiSnapshot& snapshot, Size size, const engine::ui::Button* focused)
+ScreenFrame ScreenComposer::Compose(const UiSnapshot& snapshot, Size size, const engine::ui::Selectable* focused)
 {
     ScreenFrame frame;
     const int budget = size.rows - 1;

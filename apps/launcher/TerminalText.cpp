@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -311,6 +312,37 @@ std::string TerminalText::Fit(std::string_view safeText, int width, bool already
         return true;
     });
     return cut ? WithEllipsis(line, width) : line;
+}
+
+std::string TerminalText::FitEnd(std::string_view safeText, int width)
+{
+    struct Point {
+        std::size_t from, to;
+        int width;
+    };
+    std::vector<Point> points;
+    int total = 0;
+    ForEachCodepoint(safeText, [&](char32_t c, std::size_t from, std::size_t to) {
+        const int w = c == '\n' ? 1 : CodepointWidth(c);
+        points.push_back({from, to, w});
+        total += w;
+        return true;
+    });
+    if (total <= width) {
+        return Fit(safeText, width);
+    }
+    const int room = std::max(0, width - 1);
+    int used = 0;
+    std::size_t first = points.size();
+    while (first > 0 && used + points[first - 1].width <= room) {
+        used += points[--first].width;
+    }
+    std::string line = width > 0 ? std::string(kEllipsis) : std::string();
+    for (std::size_t i = first; i < points.size(); ++i) {
+        const std::string_view part = safeText.substr(points[i].from, points[i].to - points[i].from);
+        line.append(part == "\n" ? " " : part);
+    }
+    return line;
 }
 
 } // namespace launcher

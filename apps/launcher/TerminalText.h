@@ -41,6 +41,8 @@ public:
     // Safe text on one line (line breaks become spaces) of at most `width` columns, ending in "…"
     // when cut.
     static std::string Fit(std::string_view safeText, int width, bool alreadyCut = false);
+    // The same keeping the end of the text: it begins with "…" when the start is cut off.
+    static std::string FitEnd(std::string_view safeText, int width);
     // Display columns of safe text.
     static int Width(std::string_view safeText);
     static int CodepointWidth(char32_t c);

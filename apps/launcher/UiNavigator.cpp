@@ -5,6 +5,7 @@
 
 #include "apps/launcher/TerminalPresenter.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenRect.h"
 
@@ -33,10 +34,10 @@ std::string Lower(std::string_view text)
 
 } // namespace
 
-bool UiNavigator::Click(const engine::ui::Button& button)
+bool UiNavigator::Click(const engine::ui::Selectable& selectable)
 {
     auto system = engine::ui::EventSystem::Current();
-    auto rect = button.GetComponent<engine::ui::RectTransform>();
+    auto rect = selectable.GetComponent<engine::ui::RectTransform>();
     const auto box = rect ? engine::ui::ScreenRectOf(*rect) : std::nullopt;
     if (!system || !box) {
         return false;
@@ -49,13 +50,13 @@ void UiNavigator::Update(const UiSnapshot& snapshot)
 {
     choices_ = snapshot.Choices();
     labels_.clear();
-    std::unordered_map<const engine::ui::Button*, std::string> labelOf;
+    std::unordered_map<const engine::ui::Selectable*, std::string> labelOf;
     for (const UiBlock& block : snapshot.blocks)
         for (const UiElement& element : block.elements)
-            if (element.kind == UiElement::Kind::Button)
-                labelOf[element.button.Get()] = element.text;
-    for (const auto& button : choices_) {
-        labels_.push_back(labelOf[button.Get()]);
+            if (auto selectable = element.Selectable())
+                labelOf[selectable.Get()] = element.text;
+    for (const auto& choice : choices_) {
+        labels_.push_back(labelOf[choice.Get()]);
     }
 
     std::unordered_set<std::uintptr_t> shown;
@@ -86,7 +87,7 @@ void UiNavigator::Update(const UiSnapshot& snapshot)
         focus_ = appeared->confirm;
     } else if (FocusIndex() < 0) {
         focus_ = topDialog && topDialog->confirm ? topDialog->confirm
-            : choices_.empty()                   ? engine::Ref<engine::ui::Button>()
+            : choices_.empty()                   ? engine::Ref<engine::ui::Selectable>()
                                                  : choices_.front();
     }
 }
@@ -116,16 +117,65 @@ void UiNavigator::Press(std::size_t index, std::string_view how)
     if (index >= choices_.size() || !choices_[index]) {
         return;
     }
-    const engine::Ref<engine::ui::Button> button = choices_[index];
+    const engine::Ref<engine::ui::Selectable> choice = choices_[index];
     if (hooks_.pressing) {
         hooks_.pressing("[" + std::to_string(index + 1) + "] " + labels_[index] + std::string(how));
     }
-    Click(*button);
+    if (choice.Cast<engine::ui::InputField>()) {
+        focus_ = choice; // so that what is typed next goes there
+    }
+    Click(*choice);
+}
+
+bool UiNavigator::Type(const TerminalKey& key)
+{
+    using Kind = TerminalKey::Kind;
+    auto field = focus_.Cast<engine::ui::InputField>();
+    if (!field) {
+        return false;
+    }
+    switch (key.kind) {
+    case Kind::Char:
+    case Kind::Digit: {
+        auto system = engine::ui::EventSystem::Current();
+        if (!system || !field->IsInteractable()) {
+            return true;
+        }
+        // Typing goes to the object the event system has selected: the field, as after a tap.
+        if (system->CurrentSelectedGameObject().Get() != field->GetGameObject().Get()) {
+            Click(*field);
+        }
+        system->TypeText(key.kind == Kind::Char ? key.text : std::to_string(key.digit));
+        return true;
+    }
+    case Kind::Backspace: {
+        if (!field->IsInteractable()) {
+            return true;
+        }
+        std::string text = field->GetText();
+        // The last character with its continuation bytes.
+        std::size_t end = text.size();
+        while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) {
+            --end;
+        }
+        text.resize(end > 0 ? end - 1 : 0);
+        field->SetText(std::move(text));
+        return true;
+    }
+    case Kind::Enter:
+        Move(1);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void UiNavigator::Key(const TerminalKey& key)
 {
     using Kind = TerminalKey::Kind;
+    if (Type(key)) {
+        return;
+    }
     switch (key.kind) {
     case Kind::Up:
     case Kind::Left:
@@ -152,6 +202,8 @@ void UiNavigator::Key(const TerminalKey& key)
             hooks_.escape();
         }
         return;
+    case Kind::Backspace:
+    case Kind::Char:
     case Kind::Other:
         return;
     }

@@ -10,11 +10,12 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 
 namespace launcher {
 
 struct UiElement {
-    enum class Kind { Text, Progress, Button, Label };
+    enum class Kind { Text, Progress, Button, Field, Label };
 
     Kind kind = Kind::Text;
     // Tells the same element apart from frame to frame (the component's address, or a GUI
@@ -22,20 +23,33 @@ struct UiElement {
     std::uintptr_t key = 0;
     // Screen pixels, origin at the bottom-left corner.
     engine::Rect screenRect;
-    // Text, Label: the text; Button: its label.
+    // Text, Label: the text; Button: its label; Field: its object's name, a colon and the text
+    // typed (after a space).
     std::string text;
     // The text went on past what was kept of it.
     bool textCut = false;
     // Progress: the value as a fraction of its range.
     float fraction = 0;
-    // Button.
     engine::Ref<engine::ui::Button> button;
+    engine::Ref<engine::ui::InputField> field;
+    // Button, Field.
     bool interactable = false;
+
+    // The button or field, for the choices.
+    engine::Ref<engine::ui::Selectable> Selectable() const
+    {
+        if (kind == Kind::Button)
+            return button;
+        if (kind == Kind::Field)
+            return field;
+        return {};
+    }
 
     bool operator==(const UiElement& other) const
     {
         return kind == other.kind && key == other.key && text == other.text && textCut == other.textCut
-            && fraction == other.fraction && button == other.button && interactable == other.interactable;
+            && fraction == other.fraction && button == other.button && field == other.field
+            && interactable == other.interactable;
     }
 };
 
@@ -58,14 +72,15 @@ struct UiSnapshot {
     // Canvases first, in sorting order, then the dialogs, drawn over them.
     std::vector<UiBlock> blocks;
 
-    // The buttons that can be pressed, in the order they are shown and numbered.
-    std::vector<engine::Ref<engine::ui::Button>> Choices() const
+    // The buttons that can be pressed and the fields that can be typed into, in the order they are
+    // shown and numbered.
+    std::vector<engine::Ref<engine::ui::Selectable>> Choices() const
     {
-        std::vector<engine::Ref<engine::ui::Button>> choices;
+        std::vector<engine::Ref<engine::ui::Selectable>> choices;
         for (const UiBlock& block : blocks)
             for (const UiElement& element : block.elements)
-                if (element.kind == UiElement::Kind::Button && element.interactable && element.button)
-                    choices.push_back(element.button);
+                if (auto selectable = element.Selectable(); element.interactable && selectable)
+                    choices.push_back(selectable);
         return choices;
     }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/DialogPanel.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Slider.h"
@@ -128,7 +129,7 @@ UiSnapshot UiTreeReader::Read()
 
     std::vector<Placed> placed;
     const auto addText = [&](const ui::Graphic& graphic) {
-        if (graphic.GetComponentInParent<ui::Button>()) {
+        if (graphic.GetComponentInParent<ui::Button>() || graphic.GetComponentInParent<ui::InputField>()) {
             return;
         }
         const auto box = VisibleRect(graphic);
@@ -191,6 +192,24 @@ UiSnapshot UiTreeReader::Read()
         element.button = button;
         element.interactable = button->IsInteractable();
         placed.push_back({std::move(element), ownerOf(*button)});
+    }
+
+    for (auto& field : engine::FindObjectsOfType<ui::InputField>()) {
+        const auto box = VisibleRect(*field);
+        if (!box || !ShownBehaviour(*field)) {
+            continue;
+        }
+        const TerminalText::Cleaned name = TerminalText::Clean(field->GetGameObject()->GetName());
+        const TerminalText::Cleaned& typed = Clean(KeyOf(field.Get()), field->GetText(), false, {});
+        UiElement element;
+        element.kind = UiElement::Kind::Field;
+        element.key = KeyOf(field.Get());
+        element.screenRect = *box;
+        element.text = name.text + ":" + (typed.text.empty() ? "" : " " + typed.text);
+        element.textCut = name.cut || typed.cut;
+        element.field = field;
+        element.interactable = field->IsInteractable();
+        placed.push_back({std::move(element), ownerOf(*field)});
     }
 
     UiSnapshot snapshot;

@@ -1,12 +1,14 @@
 #pragma once
 // Reads what the engine's UI tree shows into a UiSnapshot: every active canvas of the loaded
-// scenes, their visible texts (both text components), sliders and buttons, the dialogs marked
-// with engine::ui::DialogPanel, and the immediate-mode GUI labels of the last GUI pass.
+// scenes, their visible texts (both text components), sliders, buttons and input fields, the
+// dialogs marked with engine::ui::DialogPanel, and the immediate-mode GUI labels of the last GUI
+// pass.
 //
 // Visible means: the object active, the component enabled, under an enabled canvas, not faded
 // out (colour and canvas-group alpha above 0) and at least partly on the screen. A text inside a
 // button is that button's label, not a text of its own; a button without one is labelled with
-// its object's name. Elements inside an active dialog belong to the dialog's block.
+// its object's name. An input field shows as its object's name and the text typed (texts inside
+// it are not shown apart). Elements inside an active dialog belong to the dialog's block.
 //
 // Cleaning a text is remembered per text component until its string changes, so a text of
 // several megabytes costs one comparison per frame, not one pass.

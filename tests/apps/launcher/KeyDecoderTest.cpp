@@ -26,8 +26,12 @@ TEST(KeyDecoderTest, BytesBecomeKeys)
         {"CR, LF, CR LF are one Enter each", "\r\n\r\n", {{Kind::Enter}, {Kind::Enter}}},
         {"digits", "07", {{Kind::Digit, 0}, {Kind::Digit, 7}}},
         {"modified arrow and function key are other keys", "\x1b[1;5A\x1b[15~", {{Kind::Other}, {Kind::Other}}},
-        {"escape before another key", "\x1bq", {{Kind::Escape}, {Kind::Other}}},
-        {"one key per UTF-8 character", "\xe6\xbc\xa2", {{Kind::Other}}},
+        {"escape before another key", "\x1bq", {{Kind::Escape}, {Kind::Char, 0, "q"}}},
+        {"printable characters", "a Z", {{Kind::Char, 0, "a"}, {Kind::Char, 0, " "}, {Kind::Char, 0, "Z"}}},
+        {"one key per UTF-8 character", "\xe6\xbc\xa2\xc3\xa9", {{Kind::Char, 0, "\xe6\xbc\xa2"}, {Kind::Char, 0, "\xc3\xa9"}}},
+        {"a broken UTF-8 character is another key", "\xe6x\xbc", {{Kind::Other}, {Kind::Char, 0, "x"}}},
+        {"backspace as DEL and as BS", "\x7f\x08", {{Kind::Backspace}, {Kind::Backspace}}},
+        {"other control bytes", "\x01\x1f", {{Kind::Other}, {Kind::Other}}},
     };
     for (const Case& c : cases) {
         KeyDecoder decoder;
@@ -44,6 +48,9 @@ TEST(KeyDecoderTest, ASequenceSplitBetweenReadsIsCompleted)
     EXPECT_EQ(decoder.Feed("[C"), (Keys {{Kind::Right}}));
     EXPECT_TRUE(decoder.Feed("\x1b[1;").empty());
     EXPECT_EQ(decoder.Feed("2B"), (Keys {{Kind::Other}}));
+    // A character split between reads, too.
+    EXPECT_TRUE(decoder.Feed("\xe6\xbc").empty());
+    EXPECT_EQ(decoder.Feed("\xa2"), (Keys {{Kind::Char, 0, "\xe6\xbc\xa2"}}));
 }
 
 TEST(KeyDecoderTest, ALoneEscapeIsEscapeOnceNothingFollows)

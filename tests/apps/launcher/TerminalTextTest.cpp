@@ -108,6 +108,11 @@ TEST(TerminalTextTest, CutsRespectWideCharacters)
     EXPECT_EQ(fit, "\xe6\xbc\xa2\xe5\xad\x97\xe2\x80\xa6");
     EXPECT_LE(TerminalText::Width(fit), 5);
     EXPECT_EQ(TerminalText::Fit(kanji, 8), kanji);
+    // Keeping the end: "…" then what fits of the last characters.
+    EXPECT_EQ(TerminalText::FitEnd(kanji, 5), "\xe2\x80\xa6\xe6\xbc\xa2\xe5\xad\x97");
+    EXPECT_EQ(TerminalText::FitEnd(kanji, 8), kanji);
+    EXPECT_EQ(TerminalText::FitEnd("mail@example.org_", 8), "\xe2\x80\xa6" "le.org_");
+    EXPECT_EQ(TerminalText::FitEnd("abc", 0), "");
 
     const TerminalText::Wrapped wrapped = TerminalText::Wrap(kanji, 3, 10);
     ASSERT_EQ(wrapped.lines.size(), 4u);

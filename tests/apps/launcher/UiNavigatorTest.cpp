@@ -103,6 +103,51 @@ TEST_F(UiNavigatorTest, NothingIsPressedWithoutAnEventSystemOrOnceTheButtonIsGon
     EXPECT_TRUE(clicks.empty());
 }
 
+// A focused field takes characters and digits (typed through the event system), Backspace takes
+// off a whole character, Enter moves on; Tab and Escape keep their meaning.
+TEST_F(UiNavigatorTest, AFocusedFieldIsTypedInto)
+{
+    auto mail = MakeField(canvas, "Mail", 500, 800);
+    MakeButton(canvas, "Send", 500, 400);
+    Read();
+    EXPECT_EQ(FocusedLabel(), "Mail");
+    Keys({{Kind::Char, 0, "a"}, {Kind::Digit, 7}, {Kind::Char, 0, "\xe6\xbc\xa2"}, {Kind::Char, 0, "b"}});
+    EXPECT_EQ(mail->GetText(), "a7\xe6\xbc\xa2" "b");
+    Keys({{Kind::Backspace}, {Kind::Backspace}});
+    EXPECT_EQ(mail->GetText(), "a7");
+    EXPECT_TRUE(clicks.empty()) << "the digit was typed, not a button pressed";
+    Keys({{Kind::Enter}});
+    EXPECT_EQ(FocusedLabel(), "button Send");
+    Keys({{Kind::Char, 0, "z"}, {Kind::Enter}});
+    EXPECT_EQ(clicks, (std::vector<std::string> {"Send"}));
+    EXPECT_EQ(mail->GetText(), "a7") << "a character with a button focused goes nowhere";
+    // A digit reaches the field shown with it, which then takes what is typed.
+    Read();
+    Keys({{Kind::Digit, 1}, {Kind::Char, 0, "!"}, {Kind::Escape}});
+    EXPECT_EQ(mail->GetText(), "a7!");
+    EXPECT_EQ(escapes, 1);
+}
+
+TEST_F(UiNavigatorTest, ACoveredDisabledOrDestroyedFieldTakesNothing)
+{
+    auto mail = MakeField(canvas, "Mail", 960, 540);
+    auto blocker = gctest::UiWorld::MakeRect("blocker", canvas, {0, 0}, {1, 1}, {0, 0});
+    blocker->GetGameObject()->AddComponent<engine::ui::Image>();
+    Read();
+    Keys({{Kind::Char, 0, "a"}});
+    EXPECT_EQ(mail->GetText(), "") << "the click that selects it reaches the blocker";
+    blocker->GetGameObject()->SetActive(false);
+    Read();
+    Keys({{Kind::Char, 0, "b"}});
+    EXPECT_EQ(mail->GetText(), "b");
+    mail->SetInteractable(false);
+    Keys({{Kind::Char, 0, "c"}, {Kind::Backspace}});
+    EXPECT_EQ(mail->GetText(), "b");
+    engine::Object::DestroyImmediate(mail->GetGameObject().Get());
+    Keys({{Kind::Char, 0, "d"}, {Kind::Backspace}, {Kind::Enter}});
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(UiNavigatorTest, EscapeGoesToTheGame)
 {
     Keys({{Kind::Escape}});

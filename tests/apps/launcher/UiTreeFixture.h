@@ -1,7 +1,7 @@
 #pragma once
 // UI trees built in code for the terminal renderer's tests: a 1920 x 1080 screen with an unscaled
 // overlay canvas (canvas units are pixels, y grows upwards) and an event system, and helpers that
-// place texts, sliders, buttons and dialogs by their centre.
+// place texts, sliders, buttons, input fields and dialogs by their centre.
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "engine/ui/DialogPanel.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/ui/UiTestSupport.h"
@@ -69,6 +70,14 @@ public:
         text->SetRaycastTarget(false);
         connections.push_back(button->OnClick().Connect([this, label] { clicks.push_back(label); }));
         return button;
+    }
+    // An input field with a background image (what a click hits), named `name`.
+    template<class P>
+    static engine::Ref<engine::ui::InputField> MakeField(const P& parent, const std::string& name, float x, float y)
+    {
+        auto rect = Place(name, parent, x, y, 400, 60);
+        rect->GetGameObject()->template AddComponent<engine::ui::Image>();
+        return rect->GetGameObject()->template AddComponent<engine::ui::InputField>();
     }
     // A dialog panel of 800 x 400 at the screen's centre.
     engine::Ref<engine::ui::DialogPanel> MakeDialog(const std::string& name = "dialog")

@@ -19,7 +19,7 @@ using launcher::UiTreeReader;
 
 class UiTreeRenderTest : public ::testing::Test, protected gctest::UiTreeFixture {
 protected:
-    std::vector<std::string> Lines(ScreenComposer::Size size = {80, 24}, const engine::ui::Button* focused = nullptr)
+    std::vector<std::string> Lines(ScreenComposer::Size size = {80, 24}, const engine::ui::Selectable* focused = nullptr)
     {
         engine::ui::Canvas::ForceUpdateCanvases();
         std::vector<std::string> lines;
@@ -101,6 +101,27 @@ TEST_F(UiTreeRenderTest, TheFocusedButtonIsHighlighted)
     ASSERT_EQ(frame.lines.size(), 1u);
     const auto& line = frame.lines[0];
     EXPECT_EQ(line.text.substr(line.highlightFrom, line.highlightTo - line.highlightFrom), "[2] B");
+}
+
+// A field is a numbered choice showing its name and text; focused, it has a cursor and keeps the
+// end of its text in view.
+TEST_F(UiTreeRenderTest, FieldsShowTheirNameAndTextAndTheFocusedOneItsEnd)
+{
+    auto mail = MakeField(canvas, "Mail", 700, 500);
+    mail->SetText("player@example.org");
+    MakeField(canvas, "Off", 1200, 500)->SetInteractable(false);
+    auto label = MakeText(mail, "placeholder", 200, 30);
+    EXPECT_EQ(Lines(), (std::vector<std::string> {"[1] Mail: player@example.org  [-] Off:"}))
+        << "a text inside the field is not shown apart";
+    EXPECT_EQ(Lines({80, 24}, mail.Get()), (std::vector<std::string> {"[1] Mail: player@example.org_  [-] Off:"}));
+    mail->SetText(std::string(100, 'x') + "end");
+    const auto focused = Lines({30, 24}, mail.Get());
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused[0].substr(0, 7), "[1] \xe2\x80\xa6");
+    EXPECT_NE(focused[0].find("xxend_"), std::string::npos) << focused[0];
+    EXPECT_LE(TerminalText::Width(focused[0]), 30);
+    mail->SetText("");
+    EXPECT_EQ(Lines({80, 24}, mail.Get()), (std::vector<std::string> {"[1] Mail: _  [-] Off:"}));
 }
 
 TEST_F(UiTreeRenderTest, ADialogIsAFramedPanelOverTheRest)
