@@ -19,6 +19,8 @@ TerminalKey Arrow(char final)
         return {Kind::Left};
     case 'Z':
         return {Kind::BackTab};
+    case 'M':
+        return {Kind::Enter}; // the keypad's Enter in application mode (ESC O M)
     default:
         return {Kind::Other};
     }
@@ -94,7 +96,9 @@ std::vector<TerminalKey> KeyDecoder::Feed(std::string_view bytes)
             break;
         }
         const bool plainArrow = j == i + 2;
-        keys.push_back(plainArrow ? Arrow(in[j]) : TerminalKey {Kind::Other});
+        // ESC [ M begins a mouse report, never the keypad's Enter.
+        const bool keypadForm = in[j] != 'M' || introducer == 'O';
+        keys.push_back(plainArrow && keypadForm ? Arrow(in[j]) : TerminalKey {Kind::Other});
         i = j + 1;
     }
     pending_.erase(0, i);

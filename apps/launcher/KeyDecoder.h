@@ -1,9 +1,9 @@
 #pragma once
 // Turns the bytes a terminal in raw mode sends into keys: arrows (ESC [ A and ESC O A forms), Tab
-// and Shift-Tab, Enter (CR or LF), Escape, Backspace (DEL or BS), digits, other printable
-// characters (one key per UTF-8 character), and everything else as Other. A lone ESC is Escape
-// only once no more bytes follow it (Flush), since it also begins every sequence; a sequence or a
-// character split between two reads is completed by the next.
+// and Shift-Tab, Enter (CR or LF, and the keypad's ESC O M), Escape, Backspace (DEL or BS), digits,
+// other printable characters (one key per UTF-8 character), and everything else as Other. A lone
+// ESC is Escape only once no more bytes follow it (Flush), since it also begins every sequence; a
+// sequence or a character split between two reads is completed by the next.
 #include <string>
 #include <string_view>
 #include <vector>

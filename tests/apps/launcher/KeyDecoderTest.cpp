@@ -24,6 +24,7 @@ TEST(KeyDecoderTest, BytesBecomeKeys)
         {"application-mode arrows", "\x1bOA\x1bOD", {{Kind::Up}, {Kind::Left}}},
         {"tab and shift-tab", "\t\x1b[Z", {{Kind::Tab}, {Kind::BackTab}}},
         {"CR, LF, CR LF are one Enter each", "\r\n\r\n", {{Kind::Enter}, {Kind::Enter}}},
+        {"the keypad's Enter", "\x1bOM", {{Kind::Enter}}},
         {"digits", "07", {{Kind::Digit, 0}, {Kind::Digit, 7}}},
         {"modified arrow and function key are other keys", "\x1b[1;5A\x1b[15~", {{Kind::Other}, {Kind::Other}}},
         {"escape before another key", "\x1bq", {{Kind::Escape}, {Kind::Char, 0, "q"}}},
