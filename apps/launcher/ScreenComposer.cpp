@@ -6,6 +6,8 @@
 
 #include "apps/launcher/ProgressFormat.h"
 #include "apps/launcher/TerminalText.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/InputField.h"
 
 namespace launcher {
 
@@ -229,6 +231,14 @@ ScreenFrame ScreenComposer::Compose(const UiSnapshot& snapshot, Size size, const
             lines.resize(top + panel.size());
         }
         std::move(panel.begin(), panel.end(), lines.begin() + static_cast<std::ptrdiff_t>(top));
+    }
+    // While a field takes the keys, digits type instead of pressing: say so on the bottom line
+    // when it is free.
+    if (const auto* field = dynamic_cast<const engine::ui::InputField*>(focused);
+        field && static_cast<int>(lines.size()) < budget) {
+        lines.resize(static_cast<std::size_t>(budget - 1));
+        const std::string name = TerminalText::Clean(field->GetGameObject()->GetName()).text;
+        lines.push_back({TerminalText::Fit("Typing into " + name + ": Tab or Enter moves on", size.columns)});
     }
     return frame;
 }

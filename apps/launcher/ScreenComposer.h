@@ -23,8 +23,8 @@ public:
     static constexpr int kPlainWidth = 240;
 
     // The full-screen picture; `focused` (a button or a field, may be null) is highlighted, a
-    // focused field with a cursor after its text. It fills at most rows - 1 lines, so the cursor
-    // can rest below it without scrolling.
+    // focused field with a cursor after its text and a hint on the bottom line. It fills at most
+    // rows - 1 lines, so the cursor can rest below it without scrolling.
     static ScreenFrame Compose(const UiSnapshot& snapshot, Size size, const engine::ui::Selectable* focused);
     // --plain: one item per GUI label row, per element of a canvas and per dialog.
     static std::vector<PlainItem> PlainItems(const UiSnapshot& snapshot, int width = kPlainWidth);

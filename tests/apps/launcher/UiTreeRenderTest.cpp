@@ -113,7 +113,10 @@ TEST_F(UiTreeRenderTest, FieldsShowTheirNameAndTextAndTheFocusedOneItsEnd)
     auto label = MakeText(mail, "placeholder", 200, 30);
     EXPECT_EQ(Lines(), (std::vector<std::string> {"[1] Mail: player@example.org  [-] Off:"}))
         << "a text inside the field is not shown apart";
-    EXPECT_EQ(Lines({80, 24}, mail.Get()), (std::vector<std::string> {"[1] Mail: player@example.org_  [-] Off:"}));
+    const auto typing = Lines({80, 24}, mail.Get());
+    ASSERT_EQ(typing.size(), 23u) << "the hint on the last line above the cursor's";
+    EXPECT_EQ(typing.front(), "[1] Mail: player@example.org_  [-] Off:");
+    EXPECT_EQ(typing.back(), "Typing into Mail: Tab or Enter moves on");
     mail->SetText(std::string(100, 'x') + "end");
     const auto focused = Lines({30, 24}, mail.Get());
     ASSERT_FALSE(focused.empty());
@@ -121,7 +124,9 @@ TEST_F(UiTreeRenderTest, FieldsShowTheirNameAndTextAndTheFocusedOneItsEnd)
     EXPECT_NE(focused[0].find("xxend_"), std::string::npos) << focused[0];
     EXPECT_LE(TerminalText::Width(focused[0]), 30);
     mail->SetText("");
-    EXPECT_EQ(Lines({80, 24}, mail.Get()), (std::vector<std::string> {"[1] Mail: _  [-] Off:"}));
+    EXPECT_EQ(Lines({80, 24}, mail.Get()).front(), "[1] Mail: _  [-] Off:");
+    EXPECT_EQ(Lines({80, 2}, mail.Get()), (std::vector<std::string> {"[1] Mail: _  [-] Off:"}))
+        << "no hint where the screen is full";
 }
 
 TEST_F(UiTreeRenderTest, ADialogIsAFramedPanelOverTheRest)
