@@ -134,40 +134,27 @@ bool UiNavigator::Type(const TerminalKey& key)
     if (!field) {
         return false;
     }
-    switch (key.kind) {
-    case Kind::Char:
-    case Kind::Digit: {
-        auto system = engine::ui::EventSystem::Current();
-        if (!system || !field->IsInteractable()) {
-            return true;
-        }
-        // Typing goes to the object the event system has selected: the field, as after a tap.
-        if (system->CurrentSelectedGameObject().Get() != field->GetGameObject().Get()) {
-            Click(*field);
-        }
-        system->TypeText(key.kind == Kind::Char ? key.text : std::to_string(key.digit));
-        return true;
-    }
-    case Kind::Backspace: {
-        if (!field->IsInteractable()) {
-            return true;
-        }
-        std::string text = field->GetText();
-        // The last character with its continuation bytes.
-        std::size_t end = text.size();
-        while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) {
-            --end;
-        }
-        text.resize(end > 0 ? end - 1 : 0);
-        field->SetText(std::move(text));
-        return true;
-    }
-    case Kind::Enter:
+    if (key.kind == Kind::Enter) {
         Move(1);
         return true;
-    default:
+    }
+    if (key.kind != Kind::Char && key.kind != Kind::Digit && key.kind != Kind::Backspace) {
         return false;
     }
+    auto system = engine::ui::EventSystem::Current();
+    if (!system) {
+        return true;
+    }
+    // Keys go to the object the event system has selected: the field, as after a tap there.
+    if (system->CurrentSelectedGameObject().Get() != field->GetGameObject().Get()) {
+        Click(*field);
+    }
+    if (key.kind == Kind::Backspace) {
+        system->DeleteBackward();
+    } else {
+        system->TypeText(key.kind == Kind::Char ? key.text : std::to_string(key.digit));
+    }
+    return true;
 }
 
 void UiNavigator::Key(const TerminalKey& key)

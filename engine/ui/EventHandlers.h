@@ -70,6 +70,8 @@ class ITextInputHandler {
 public:
     virtual ~ITextInputHandler() = default;
     virtual void OnTextInput(const std::string& text) = 0;
+    // The Backspace key: the character before the caret goes.
+    virtual void OnDeleteBackward() = 0;
 };
 
 } // namespace engine::ui

@@ -201,4 +201,11 @@ void EventSystem::TypeText(const std::string& text)
     ExecuteOn<ITextInputHandler>(*selected_, [&](ITextInputHandler& h) { h.OnTextInput(text); });
 }
 
+void EventSystem::DeleteBackward()
+{
+    if (!Accepts() || !selected_)
+        return;
+    ExecuteOn<ITextInputHandler>(*selected_, [](ITextInputHandler& h) { h.OnDeleteBackward(); });
+}
+
 } // namespace engine::ui

@@ -37,6 +37,7 @@ public:
     // To the selected object.
     void Submit();
     void TypeText(const std::string& text);
+    void DeleteBackward();
 
 protected:
     void OnEnable() override;

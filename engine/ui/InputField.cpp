@@ -69,4 +69,14 @@ void InputField::OnTextInput(const std::string& text)
         SetText(text_ + text);
 }
 
+void InputField::OnDeleteBackward()
+{
+    if (!IsInteractable() || text_.empty())
+        return;
+    std::size_t lead = text_.size() - 1;
+    while (lead > 0 && (static_cast<unsigned char>(text_[lead]) & 0xC0) == 0x80)
+        --lead;
+    SetText(text_.substr(0, lead));
+}
+
 } // namespace engine::ui

@@ -32,6 +32,8 @@ public:
     void OnPointerClick(PointerEventData& data) override;
     void OnSubmit() override { Submit(); }
     void OnTextInput(const std::string& text) override;
+    // The caret is always at the end: the last character (all of its bytes) goes.
+    void OnDeleteBackward() override;
 
     // Serialized fields: interactable, text, characterLimit, onValueChanged (the authored calls).
     static void RegisterFields(FieldTable<InputField>& table);

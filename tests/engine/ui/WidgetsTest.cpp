@@ -94,8 +94,18 @@ TEST(WidgetsTest, InputFieldLimitCountsCharactersNotBytes)
     field->SetInteractable(false);
     field->Submit();
     field->OnTextInput("!");
+    field->OnDeleteBackward();
     EXPECT_TRUE(submitted.empty());
     EXPECT_EQ(field->GetText(), "longer text");
+
+    // Backspace takes a whole character off the end; on an empty field it does nothing.
+    field->SetInteractable(true);
+    field->SetText("a\xe6\x97\xa5");
+    field->OnDeleteBackward();
+    EXPECT_EQ(field->GetText(), "a");
+    field->OnDeleteBackward();
+    field->OnDeleteBackward();
+    EXPECT_EQ(field->GetText(), "");
 }
 
 TEST(WidgetsTest, AlphaCombinesThroughCanvasGroups)
