@@ -46,7 +46,7 @@ float FlexibleLayout::ContentWidth() const
     return std::max(rect->Size().x - static_cast<float>(left_ + right_), 0.0f);
 }
 
-float FlexibleLayout::Arrange(std::vector<Row>* rows) const
+float FlexibleLayout::Arrange(std::vector<Row>* rows, bool heights) const
 {
     auto rect = GetComponent<RectTransform>();
     if (!rect)
@@ -72,7 +72,7 @@ float FlexibleLayout::Arrange(std::vector<Row>* rows) const
         rowOpen = false;
     };
     for (RectTransform* child : children) {
-        Vector2 size {LayoutGroup::PreferredSize(*child, 0), LayoutGroup::PreferredSize(*child, 1)};
+        Vector2 size {LayoutGroup::PreferredSize(*child, 0), heights ? LayoutGroup::PreferredSize(*child, 1) : 0};
         size.x = std::max(size.x, 0.0f);
         size.y = std::max(size.y, 0.0f);
         // A child that does not fit what is left of the row starts the next one; the first child of
@@ -105,7 +105,7 @@ void FlexibleLayout::LayoutImmediate()
 void FlexibleLayout::LayoutImmediate(int axis)
 {
     std::vector<Row> rows;
-    Arrange(&rows);
+    Arrange(&rows, axis == 1);
     rowCount_ = static_cast<int>(rows.size());
     for (const Row& r : rows) {
         for (const auto& cell : r.cells) {

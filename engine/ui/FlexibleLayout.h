@@ -47,8 +47,9 @@ public:
 
 private:
     struct Row;
-    // Where each child goes, without moving anything; returns the rows' total height.
-    float Arrange(std::vector<Row>* rows) const;
+    // Where each child goes, without moving anything; returns the rows' total height. Without
+    // `heights` the children's heights are not asked for (the widths pass needs none).
+    float Arrange(std::vector<Row>* rows, bool heights = true) const;
 
     int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     Vector2 spacing_ {0, 0};
