@@ -13,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ScriptsGameCore/Common/ExceptionLogManager.h"
@@ -22,6 +21,7 @@
 #include "engine/core/Engine.h"
 #include "tests/ScriptsGameCore/Common/TestSupport.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TestEngineOptions.h"
 
 namespace GameCore::test {
@@ -116,14 +116,7 @@ protected:
     // Polls the engine until `done` holds; false after `limit`.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            _engine->Tick(0.0f);
-        }
-        return true;
+        return gctest::PollUntil(done, [this] { _engine->Tick(0.0f); }, limit);
     }
 
     // One upload, run to its end; the text of the error it ended with, or "" when none.

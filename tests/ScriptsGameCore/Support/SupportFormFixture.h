@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ScriptsGameCore/Common/ExceptionLogManager.h"
@@ -21,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "tests/ScriptsGameCore/Common/TestSupport.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TestEngineOptions.h"
 
 namespace GameCore::test {
@@ -102,14 +102,7 @@ public:
     // Polls the engine until `done` holds; false after `limit`.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
     {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            _engine->Tick(0.0f);
-        }
-        return true;
+        return gctest::PollUntil(done, [this] { _engine->Tick(0.0f); }, limit);
     }
     // Until the send button is available again or the message was accepted.
     bool WaitForOutcome()

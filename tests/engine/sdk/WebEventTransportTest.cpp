@@ -17,6 +17,7 @@
 #include "engine/json/Json.h"
 #include "engine/sdk/EventUploadQueue.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
 
@@ -26,14 +27,7 @@ namespace {
 // Real I/O completes on the worker thread, so the wait polls the engine's work queue, bounded.
 bool PumpUntil(Engine& engine, const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20))
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Pump();
-    }
-    return true;
+    return gctest::PollUntil(done, [&engine] { engine.Pump(); }, limit);
 }
 
 class WebEventTransportTest : public ::testing::Test {

@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/web/WebRequest.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/PollUntil.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestEngineOptions.h"
 
@@ -19,14 +19,7 @@ namespace engine::web::testing {
 inline bool PumpUntil(
     Engine& engine, const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        engine.Tick(0.02f);
-    }
-    return true;
+    return gctest::PollUntil(done, [&engine] { engine.Tick(0.02f); }, limit);
 }
 
 class WebTest : public ::testing::Test {
