@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "RatioReporter.h"
 #include "ScriptsGameCore/Components/AttributeBinderComponent.h"
 #include "engine/core/Engine.h"
@@ -46,17 +46,6 @@ struct Model {
         return [this, i] { return flags[static_cast<std::size_t>(i)] != 0; };
     }
 };
-
-engine::EngineOptions BenchOptions()
-{
-    auto root = std::filesystem::temp_directory_path() / "gc_bench_binder";
-    engine::EngineOptions options;
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
-    return options;
-}
 
 template<class T> struct Polled {
     std::function<T()> getter;
@@ -97,7 +86,7 @@ void BM_BareGetterLoop(benchmark::State& state)
 
 void BM_BinderPass(benchmark::State& state)
 {
-    engine::Engine engine(BenchOptions());
+    engine::Engine engine(gcbench::BenchEngineOptions("gc_bench_binder"));
     Model model;
     auto widgets = engine::GameObject::Create("widgets");
     auto label = widgets->AddComponent<engine::ui::Text>();

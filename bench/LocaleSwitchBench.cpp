@@ -12,13 +12,13 @@
 // ("{0}"), one in eight with a named variable ("{name}").
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "RatioReporter.h"
 #include "engine/content/MemoryAssets.h"
 #include "engine/core/Engine.h"
@@ -40,12 +40,7 @@ constexpr const char* kTable = "Bench";
 
 engine::EngineOptions BenchOptions()
 {
-    auto root = std::filesystem::temp_directory_path() / "gc_bench_locale_switch";
-    engine::EngineOptions options;
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
+    auto options = gcbench::BenchEngineOptions("gc_bench_locale_switch");
     options.realtimeFromTicks = true;
     return options;
 }

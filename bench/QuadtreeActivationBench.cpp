@@ -6,10 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "PackedRectScan.h"
 #include "RatioReporter.h"
 #include "ScriptsGameCore/Quadtree/QuadtreeManager.h"
@@ -34,13 +34,7 @@ public:
 struct Scene {
     Scene()
     {
-        EngineOptions options;
-        const auto root = std::filesystem::temp_directory_path() / "gc_bench_activation";
-        options.persistentDataPath = root / "persistent";
-        options.streamingAssetsPath = root / "streaming";
-        options.dataPath = root / "data";
-        options.echoLog = false;
-        engine = std::make_unique<Engine>(options);
+        engine = std::make_unique<Engine>(gcbench::BenchEngineOptions("gc_bench_activation"));
         Ref<GameObject> cameraObject = GameObject::Create("camera");
         auto camera = cameraObject->AddComponent<camera::Camera>();
         camera->SetOrthographic(true);

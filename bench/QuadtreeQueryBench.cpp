@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
-#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "PackedRectScan.h"
 #include "RatioReporter.h"
 #include "ScriptsGameCore/Quadtree/Quadtree.h"
@@ -101,13 +101,7 @@ BENCHMARK(BM_QuadtreeQuery)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     // The tree logs through the engine, so one exists for the run.
-    engine::EngineOptions options;
-    const auto root = std::filesystem::temp_directory_path() / "gc_bench_quadtree";
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
-    engine::Engine engine(options);
+    engine::Engine engine(gcbench::BenchEngineOptions("gc_bench_quadtree"));
     benchmark::Initialize(&argc, argv);
     TheWorld();
     gcbench::RatioReporter reporter({

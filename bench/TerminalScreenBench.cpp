@@ -5,11 +5,11 @@
 // walk); a frame whose status text changes also redraws.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "RatioReporter.h"
 #include "apps/launcher/UiTreePresenter.h"
 #include "engine/core/Engine.h"
@@ -26,17 +26,6 @@
 namespace {
 
 using namespace engine;
-
-EngineOptions BenchOptions()
-{
-    EngineOptions options;
-    const auto root = std::filesystem::temp_directory_path() / "gc_bench_terminal_screen";
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
-    return options;
-}
 
 template<class T> Ref<T> Add(Transform& parent, const std::string& name, float x, float y)
 {
@@ -84,7 +73,7 @@ struct PatchScreenTree {
 
 void BM_BareTextWalk(benchmark::State& state)
 {
-    Engine engine(BenchOptions());
+    Engine engine(gcbench::BenchEngineOptions("gc_bench_terminal_screen"));
     PatchScreenTree tree(engine);
     std::vector<std::string> before;
     for (auto& text : FindObjectsOfType<ui::Text>()) {
@@ -111,7 +100,7 @@ launcher::UiTreePresenter MakePresenter(std::ostream& out)
 
 void BM_UnchangedFrame(benchmark::State& state)
 {
-    Engine engine(BenchOptions());
+    Engine engine(gcbench::BenchEngineOptions("gc_bench_terminal_screen"));
     PatchScreenTree tree(engine);
     std::ostringstream out;
     launcher::UiTreePresenter presenter = MakePresenter(out);
@@ -126,7 +115,7 @@ void BM_UnchangedFrame(benchmark::State& state)
 
 void BM_StatusChangeFrame(benchmark::State& state)
 {
-    Engine engine(BenchOptions());
+    Engine engine(gcbench::BenchEngineOptions("gc_bench_terminal_screen"));
     PatchScreenTree tree(engine);
     std::ostringstream out;
     launcher::UiTreePresenter presenter = MakePresenter(out);

@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchEngineOptions.h"
 #include "engine/core/Engine.h"
 #include "engine/tween/Tweens.h"
 
@@ -30,17 +30,6 @@ std::vector<float>& Targets()
 std::function<void(const float&)> SetterFor(int i)
 {
     return [i](const float& v) { Targets()[static_cast<std::size_t>(i)] = v; };
-}
-
-EngineOptions BenchOptions()
-{
-    EngineOptions options;
-    const auto root = std::filesystem::temp_directory_path() / "gc_bench_tween";
-    options.persistentDataPath = root / "persistent";
-    options.streamingAssetsPath = root / "streaming";
-    options.dataPath = root / "data";
-    options.echoLog = false;
-    return options;
 }
 
 const Ease kEases[] = {Ease::OutQuad, Ease::Linear, Ease::InOutSine, Ease::OutCubic};
@@ -68,7 +57,7 @@ void BM_BareEaseAndSetterLoop(benchmark::State& state)
 
 void BM_TweenManagerFrame(benchmark::State& state)
 {
-    Engine engine(BenchOptions());
+    Engine engine(gcbench::BenchEngineOptions("gc_bench_tween"));
     auto& manager = Tweens::Manager();
     std::vector<TweenerPtr<float>> tweens;
     tweens.reserve(kTweens);
