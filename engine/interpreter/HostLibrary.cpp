@@ -4,6 +4,8 @@
 #include <deque>
 #include <stdexcept>
 
+#include "engine/interpreter/detail/DottedName.h"
+
 namespace engine::interpreter {
 namespace {
 
@@ -18,32 +20,13 @@ Registry& TheRegistry()
     return registry;
 }
 
-bool IsIdentifier(std::string_view text)
-{
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())))
-        return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
-            return false;
-    return true;
-}
-
 // Two or three identifiers: the sandbox copies a module's globals three tables deep (its
 // environment, the global table, one table inside), so no deeper table is shared by modules.
 void CheckName(std::string_view name)
 {
-    std::size_t parts = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = name.find('.', start);
-        const std::string_view part = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        if (!IsIdentifier(part))
-            throw std::invalid_argument("'" + std::string(name) + "' is no dotted name of identifiers");
-        ++parts;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
-    }
+    const std::size_t parts = detail::DottedNameParts(name);
+    if (parts == 0)
+        throw std::invalid_argument("'" + std::string(name) + "' is no dotted name of identifiers");
     if (parts < 2 || parts > 3)
         throw std::invalid_argument("'" + std::string(name) + "' needs two or three parts (Global.Function or "
             "Global.Table.Function)");

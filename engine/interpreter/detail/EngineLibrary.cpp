@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/interpreter/HostLibrary.h"
 #include "engine/interpreter/LuaComponent.h"
+#include "engine/interpreter/detail/DottedName.h"
 #include "engine/interpreter/detail/HostFunction.h"
 #include "engine/interpreter/detail/ScriptRuntime.h"
 
@@ -66,30 +67,13 @@ GameObject* OptionalGameObject(lua_State* L, int index, const char* function)
 
 void PushObject(lua_State* L, Object* object) { ScriptRuntime::From(L).PushObject(L, object); }
 
-bool IsIdentifier(std::string_view text)
-{
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front())))
-        return false;
-    return std::all_of(
-        text.begin(), text.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
 // "Namespace.Type" or deeper; the engine's own namespace is not for modules.
 void CheckTypeName(std::string_view name)
 {
-    std::size_t segments = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t dot = name.find('.', start);
-        const std::string_view segment = name.substr(start, dot == std::string_view::npos ? dot : dot - start);
-        if (!IsIdentifier(segment))
-            throw HostError("engine.RegisterComponent: '" + std::string(name)
-                + "' is not a namespace-qualified type name (such as Gameplay.GameInitializer)");
-        ++segments;
-        if (dot == std::string_view::npos)
-            break;
-        start = dot + 1;
-    }
+    const std::size_t segments = DottedNameParts(name);
+    if (segments == 0)
+        throw HostError("engine.RegisterComponent: '" + std::string(name)
+            + "' is not a namespace-qualified type name (such as Gameplay.GameInitializer)");
     if (segments < 2)
         throw HostError("engine.RegisterComponent: '" + std::string(name) + "' needs a namespace (such as Gameplay."
             + std::string(name) + ")");
