@@ -275,23 +275,23 @@ std::string CultureFormat::DayName(std::string_view culture, int day, bool abbre
     return CalendarName(Culture(caches, culture), false, day, abbreviated);
 }
 
-std::string CultureFormat::AmDesignator(std::string_view culture)
+namespace {
+
+// 0: the morning's designator, 1: the afternoon's.
+std::string Designator(std::string_view culture, int index)
 {
     Caches& caches = GetCaches();
     std::lock_guard lock(caches.mutex);
     int32_t count = 0;
     const icu::UnicodeString* ampm = Culture(caches, culture).symbols->getAmPmStrings(count);
-    return Symbol(ampm, count, 0);
+    return Symbol(ampm, count, index);
 }
 
-std::string CultureFormat::PmDesignator(std::string_view culture)
-{
-    Caches& caches = GetCaches();
-    std::lock_guard lock(caches.mutex);
-    int32_t count = 0;
-    const icu::UnicodeString* ampm = Culture(caches, culture).symbols->getAmPmStrings(count);
-    return Symbol(ampm, count, 1);
-}
+} // namespace
+
+std::string CultureFormat::AmDesignator(std::string_view culture) { return Designator(culture, 0); }
+
+std::string CultureFormat::PmDesignator(std::string_view culture) { return Designator(culture, 1); }
 
 std::string CultureFormat::DefaultTimeZone()
 {
